@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the pure core natively under ASan and
+# UBSan, then the Windows builds under Wine with a virtual display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QV_BUILD_DIR:-$root/build}
+jobs=${QV_JOBS:-$(nproc)}
+
+"$root/scripts/setup.sh"
+
+echo "== native: pure core with sanitizers"
+cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build/native" -j "$jobs"
+ctest --test-dir "$build/native" --output-on-failure --timeout 120
+
+for arch in i686 x86_64; do
+  echo "== $arch: Windows build"
+  cmake -S "$root" -B "$build/$arch" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
+  cmake --build "$build/$arch" -j "$jobs"
+  "$root/scripts/check-imports.sh" "$build/$arch"
+done
+
+# The shipped target is i686. Some hosts cannot execute 32-bit Linux binaries
+# at all and so have no 32-bit Wine; there the 64-bit build carries the Wine
+# tests, which is why the code is kept word-size clean.
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  full=i686 prefix=win32 other=x86_64
+else
+  echo "note: this host cannot run 32-bit Wine; the Wine tests run on the x86_64 build"
+  full=x86_64 prefix=win64 other=""
+fi
+
+echo "== $full: all tests under Wine"
+"$root/scripts/with-wine.sh" "$prefix" \
+  ctest --test-dir "$build/$full" --output-on-failure --timeout 300
+if [ -n "$other" ]; then
+  echo "== $other: unit tests under Wine"
+  "$root/scripts/with-wine.sh" win64 \
+    ctest --test-dir "$build/$other" --output-on-failure --timeout 120 -L unit
+fi
+echo "All tests passed."

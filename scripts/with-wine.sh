@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs a command with a Wine prefix and a virtual X display of its own, and
+# removes both afterwards, whatever the command does.
+#   scripts/with-wine.sh win32|win64 COMMAND...
+# QV_KEEP_DISPLAY=1 uses the caller's $DISPLAY instead of a private Xvfb.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+arch=$1; shift
+
+export WINEARCH=$arch
+export WINEPREFIX=$(mktemp -d /tmp/quorvial-wine.XXXXXX)
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
+
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+if [ "${QV_KEEP_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
+  fifo=$(mktemp -u /tmp/quorvial-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r display <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+fi
+
+# A warm, persistent wineserver: without it every test pays the start-up, and
+# service processes that inherit a test runner's pipes can hang it.
+wineserver -p
+"$here/wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+# A crash must end the process at once, not wait for a click on a dialog.
+"$here/wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+  </dev/null >/dev/null 2>&1 || true
+
+"$@"

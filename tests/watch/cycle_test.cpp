@@ -1,0 +1,227 @@
+#include "watch/cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "watch/errors.h"
+
+namespace {
+
+// A window with the main window's components in their order of ownership:
+// three labels, two edits, the spin edit, two buttons, timer, dialog, tray.
+struct FakeHost : WatchHost {
+    std::string watched = "C:\\Apps\\Tool.exe";
+    std::string companion = "C:\\Apps\\Helper.exe";
+    std::string interval = "10";
+    bool startEnabled = true;
+    bool stopEnabled = false;
+    bool timerEnabled = true;
+    unsigned period = kLaunchTimerPeriodMs;
+    int minimized = 0;
+    std::vector<bool> isEdit = {false, false, false, true, true, true,
+                                false, false, false, false, false};
+    std::vector<bool> enabled = std::vector<bool>(11, true);
+    std::vector<std::string>* trace = nullptr;
+
+    std::string WatchedPathText() override { return watched; }
+    std::string CompanionPathText() override { return companion; }
+    std::string IntervalText() override { return interval; }
+    void SetStartButtonEnabled(bool on) override {
+        startEnabled = on;
+        Trace(on ? "start+" : "start-");
+    }
+    void SetStopButtonEnabled(bool on) override {
+        stopEnabled = on;
+        Trace(on ? "stop+" : "stop-");
+    }
+    int ComponentCount() override { return static_cast<int>(isEdit.size()); }
+    bool IsEditControl(int i) override { return isEdit.at(i); }
+    void SetComponentEnabled(int i, bool on) override {
+        enabled.at(i) = on;
+        Trace((on ? "enable " : "disable ") + std::to_string(i));
+    }
+    void SetTimerEnabled(bool on) override {
+        timerEnabled = on;
+        Trace(on ? "timer+" : "timer-");
+    }
+    unsigned TimerPeriod() override { return period; }
+    void SetTimerPeriod(unsigned ms) override { period = ms; }
+    void MinimizeApplication() override {
+        ++minimized;
+        Trace("minimize");
+    }
+    void Trace(const std::string& what) {
+        if (trace) trace->push_back(what);
+    }
+    bool EditsEnabled(bool on) const {
+        for (std::size_t i = 0; i < isEdit.size(); ++i) {
+            if (isEdit[i] && enabled[i] != on) return false;
+        }
+        return true;
+    }
+};
+
+// Processes by path: absent when missing from the map, else hung or not.
+struct FakeSystem : ProcessControl {
+    std::map<std::string, bool> running;  // path -> hung
+    std::vector<std::string> actions;
+
+    std::uint32_t FindProcessThread(const std::string& path) override {
+        auto it = running.find(path);
+        if (it == running.end()) return 0;
+        return static_cast<std::uint32_t>(std::distance(running.begin(), it) + 1);
+    }
+    bool IsThreadHung(std::uint32_t thread) override {
+        auto it = running.begin();
+        std::advance(it, thread - 1);
+        return it->second;
+    }
+    void StopProcess(const std::string& path) override { actions.push_back("stop " + path); }
+    void StartProcess(const std::string& path) override { actions.push_back("start " + path); }
+};
+
+class WatchCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TickCounter = 0;
+        CheckInterval = 0;
+    }
+    // Runs the launch tick; the host is then in its running state.
+    void Launch() {
+        host.period = kLaunchTimerPeriodMs;
+        WatchTick(host, system);
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) WatchTick(host, system);
+    }
+    FakeHost host;
+    FakeSystem system;
+};
+
+TEST_F(WatchCycle, LaunchTickSwitchesToSecondsStartsAndMinimizes) {
+    std::vector<std::string> trace;
+    host.trace = &trace;
+    Launch();
+    EXPECT_EQ(host.period, kTickPeriodMs);
+    EXPECT_EQ(CheckInterval, 10);
+    EXPECT_EQ(trace, (std::vector<std::string>{"timer-", "timer+", "start-", "stop+", "disable 3",
+                                               "disable 4", "disable 5", "minimize"}));
+    EXPECT_TRUE(system.actions.empty());
+}
+
+TEST_F(WatchCycle, LaunchTickWithoutWatchedPathOnlyMinimizes) {
+    for (const char* blank : {"", " \t "}) {
+        host = FakeHost{};
+        host.watched = blank;
+        Launch();
+        EXPECT_EQ(host.period, kTickPeriodMs);
+        EXPECT_FALSE(host.timerEnabled);
+        EXPECT_TRUE(host.startEnabled);
+        EXPECT_FALSE(host.stopEnabled);
+        EXPECT_TRUE(host.EditsEnabled(true));
+        EXPECT_EQ(host.minimized, 1);
+    }
+}
+
+TEST_F(WatchCycle, AbsentWatchedProcessIsStartedEveryInterval) {
+    system.running = {{host.companion, false}};
+    Launch();
+    Ticks(9);
+    EXPECT_TRUE(system.actions.empty());
+    Ticks(1);
+    EXPECT_EQ(system.actions, (std::vector<std::string>{"start C:\\Apps\\Tool.exe"}));
+    Ticks(10);
+    EXPECT_EQ(system.actions.size(), 2u);
+    EXPECT_TRUE(host.timerEnabled);
+}
+
+TEST_F(WatchCycle, ActionOrdersOfACheck) {
+    const std::string w = "C:\\Apps\\Tool.exe", c = "C:\\Apps\\Helper.exe";
+    struct Case {
+        const char* name;
+        std::map<std::string, bool> running;
+        std::vector<std::string> actions;
+    } cases[] = {
+        {"both absent", {}, {"start " + w, "start " + c}},
+        {"companion running", {{c, false}}, {"start " + w}},
+        {"watched hung", {{w, true}, {c, false}}, {"stop " + w, "stop " + c, "start " + w, "start " + c}},
+        {"watched answering, companion absent", {{w, false}}, {}},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        host = FakeHost{};
+        system = FakeSystem{};
+        system.running = k.running;
+        Launch();
+        Ticks(10);
+        EXPECT_EQ(system.actions, k.actions) << k.name;
+        EXPECT_TRUE(host.timerEnabled) << k.name;
+        EXPECT_EQ(TickCounter, 0) << k.name;
+    }
+}
+
+TEST_F(WatchCycle, StopAndStartAgainCountsAFullIntervalFromZero) {
+    Launch();
+    Ticks(7);
+    WatchStop(host);
+    EXPECT_FALSE(host.timerEnabled);
+    EXPECT_TRUE(host.startEnabled);
+    EXPECT_FALSE(host.stopEnabled);
+    EXPECT_TRUE(host.EditsEnabled(true));
+    EXPECT_EQ(TickCounter, 7);  // Stop leaves the count alone
+
+    WatchStart(host);
+    EXPECT_EQ(TickCounter, 0);
+    EXPECT_TRUE(host.EditsEnabled(false));
+    Ticks(9);
+    EXPECT_TRUE(system.actions.empty());
+    Ticks(1);
+    EXPECT_EQ(system.actions.size(), 2u);
+}
+
+TEST_F(WatchCycle, UnconvertibleIntervalFailsStartAndChangesNothingElse) {
+    Launch();
+    WatchStop(host);
+    const std::int32_t interval = CheckInterval;
+    for (const char* text : {"", "-", "+", "1O", "$"}) {
+        host.interval = text;
+        TickCounter = 5;
+        try {
+            WatchStart(host);
+            ADD_FAILURE() << "no error for '" << text << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
+        }
+        EXPECT_EQ(TickCounter, 0);
+        EXPECT_EQ(CheckInterval, interval);
+        EXPECT_FALSE(host.timerEnabled);
+        EXPECT_TRUE(host.startEnabled);
+        EXPECT_FALSE(host.stopEnabled);
+        EXPECT_TRUE(host.EditsEnabled(true));
+    }
+}
+
+TEST_F(WatchCycle, LaunchTickWithBadIntervalLeavesTimerOffAndDoesNotMinimize) {
+    host.interval = "";
+    EXPECT_THROW(Launch(), EConvertError);
+    EXPECT_FALSE(host.timerEnabled);
+    EXPECT_EQ(host.period, kTickPeriodMs);
+    EXPECT_EQ(host.minimized, 0);
+}
+
+TEST_F(WatchCycle, StartWithBlankWatchedPathDoesNothing) {
+    Launch();
+    WatchStop(host);
+    TickCounter = 3;
+    host.watched = "  ";
+    host.interval = "";  // would fail if it were read
+    std::vector<std::string> trace;
+    host.trace = &trace;
+    WatchStart(host);
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(TickCounter, 3);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "watch/cycle.h"
+
+#include "watch/errors.h"
+#include "watch/text.h"
+
+std::int32_t TickCounter = 0;
+std::int32_t CheckInterval = 0;
+
+namespace {
+
+void SetEditsEnabled(WatchHost& host, bool enabled) {
+    const int count = host.ComponentCount();
+    for (int i = 0; i < count; ++i) {
+        if (host.IsEditControl(i)) host.SetComponentEnabled(i, enabled);
+    }
+}
+
+void RunCheck(WatchHost& host, ProcessControl& system) {
+    TickCounter = 0;
+    const std::uint32_t thread = system.FindProcessThread(host.WatchedPathText());
+    if (thread == 0) {
+        system.StartProcess(host.WatchedPathText());
+        if (system.FindProcessThread(host.CompanionPathText()) == 0) {
+            system.StartProcess(host.CompanionPathText());
+        }
+        return;
+    }
+    if (!system.IsThreadHung(thread)) return;
+    system.StopProcess(host.WatchedPathText());
+    system.StopProcess(host.CompanionPathText());
+    system.StartProcess(host.WatchedPathText());
+    system.StartProcess(host.CompanionPathText());
+}
+
+}  // namespace
+
+void WatchStart(WatchHost& host) {
+    if (Trim(host.WatchedPathText()).empty()) return;
+    TickCounter = 0;
+    const std::string intervalText = host.IntervalText();
+    const auto interval = TryStrToInt(intervalText);
+    if (!interval) throw EConvertError(intervalText);
+    CheckInterval = *interval;
+    host.SetTimerEnabled(true);
+    host.SetStartButtonEnabled(false);
+    host.SetStopButtonEnabled(true);
+    SetEditsEnabled(host, false);
+}
+
+void WatchStop(WatchHost& host) {
+    host.SetTimerEnabled(false);
+    host.SetStartButtonEnabled(true);
+    host.SetStopButtonEnabled(false);
+    SetEditsEnabled(host, true);
+}
+
+void WatchTick(WatchHost& host, ProcessControl& system) {
+    host.SetTimerEnabled(false);
+    if (host.TimerPeriod() != kTickPeriodMs) {
+        // The launch tick: from now on every tick is one second.
+        host.SetTimerPeriod(kTickPeriodMs);
+        WatchStart(host);
+        host.MinimizeApplication();
+        return;
+    }
+    ++TickCounter;
+    if (TickCounter >= CheckInterval) RunCheck(host, system);
+    host.SetTimerEnabled(true);
+}

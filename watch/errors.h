@@ -1,0 +1,28 @@
+// The two errors an operator can see. Everything else that fails is a return
+// value or silence; these travel as exceptions to the application's error box.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The interval text did not convert.
+class EConvertError : public Exception {
+public:
+    explicit EConvertError(std::string_view text);
+};
+
+// A settings key could not be written.
+class EIniFileException : public Exception {
+public:
+    explicit EIniFileException(std::string_view fileName);
+};
+
+// The text shown in the error box: the message, with a '.' appended when it
+// is not empty and its last character sorts after '.'.
+std::string MessageForDisplay(std::string_view message);

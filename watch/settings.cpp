@@ -1,0 +1,21 @@
+#include "watch/settings.h"
+
+#include <algorithm>
+
+#include "watch/text.h"
+
+std::string IniFileName = kIniFileBareName;
+std::string LogFileName = kLogFileBareName;
+
+void PlaceFilesBeside(std::string_view executablePath) {
+    const std::string directory = DirectoryPart(executablePath);
+    IniFileName = JoinPath(directory, kIniFileBareName);
+    LogFileName = JoinPath(directory, kLogFileBareName);
+}
+
+std::int32_t IntervalFromSettings(std::string_view value) {
+    // A "0x" value longer than the prefix is hexadecimal; the integer text rule
+    // already reads it that way, and everything else by the same rule.
+    const std::int32_t interval = TryStrToInt(value).value_or(kDefaultInterval);
+    return std::min(std::max(interval, kMinInterval), kMaxInterval);
+}

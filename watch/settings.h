@@ -1,0 +1,36 @@
+// The settings file's keys and the rules for the values read from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern std::string IniFileName;  // "quorvial.ini" until the files are placed
+extern std::string LogFileName;  // "quorvial.log" until the files are placed
+
+inline constexpr char kIniFileBareName[] = "quorvial.ini";
+inline constexpr char kLogFileBareName[] = "quorvial.log";
+inline constexpr char kSettingsSection[] = "Process";
+inline constexpr char kWatchedKey[] = "Process1";
+inline constexpr char kCompanionKey[] = "Process2";
+inline constexpr char kIntervalKey[] = "TestInterval";
+
+inline constexpr std::int32_t kMinInterval = 10;
+inline constexpr std::int32_t kMaxInterval = 600;
+inline constexpr std::int32_t kDefaultInterval = 60;
+
+// Profile values are read through a buffer of this many characters.
+inline constexpr std::size_t kProfileBufferSize = 2048;
+
+// Sets both names to the bare file names joined to the executable's directory.
+void PlaceFilesBeside(std::string_view executablePath);
+
+// The interval stored under TestInterval, as the settings load takes it:
+// 60 when missing or not a number, then brought into 10..600.
+std::int32_t IntervalFromSettings(std::string_view value);
+
+struct Settings {
+    std::string watchedPath;
+    std::string companionPath;
+    std::int32_t interval = kDefaultInterval;
+};
