@@ -1,0 +1,126 @@
+#include "gui/application.h"
+
+#include <cstdlib>
+
+#include "gui/text.h"
+#include "watch/errors.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr wchar_t kApplicationClass[] = L"QuorvialApplication";
+
+void ShowThroughApplication(const char* message) {
+    if (Application) Application->ShowException(message);
+}
+
+}  // namespace
+
+TApplication::TApplication() {
+    Application = this;
+    SetExceptionSink(ShowThroughApplication);
+    // A zero-sized, visible popup: the system gives it the taskbar button,
+    // while the main window, owned by it, has none of its own.
+    handle_ = CreateHandlerWindow({kApplicationClass}, this, 0, L"",
+                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
+                                      WS_MINIMIZEBOX,
+                                  GetSystemMetrics(SM_CXSCREEN) / 2,
+                                  GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr);
+}
+
+TApplication::~TApplication() {
+    if (handle_) DestroyWindow(handle_);
+    SetExceptionSink(nullptr);
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetTitle(const std::wstring& title) {
+    title_ = title;
+    if (handle_) SetWindowTextW(handle_, title_.c_str());
+}
+
+int TApplication::StartupShowCommand() {
+    STARTUPINFOW info{};
+    info.cb = sizeof info;
+    GetStartupInfoW(&info);
+    return (info.dwFlags & STARTF_USESHOWWINDOW) ? info.wShowWindow : SW_SHOWNORMAL;
+}
+
+void TApplication::Run() {
+    if (mainWindow_) {
+        if (StartupShowCommand() == SW_SHOWMINNOACTIVE) {
+            Minimize();
+        } else {
+            ShowWindow(handle_, SW_SHOW);
+            ShowWindow(mainWindow_, SW_SHOW);
+            SetForegroundWindow(mainWindow_);
+        }
+    }
+    MSG msg;
+    while (!terminated_) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        DispatchOne(msg);
+    }
+}
+
+bool TApplication::DispatchOne(const MSG& msg) {
+    // Tab and arrow navigation between the main window's controls.
+    if (mainWindow_ && IsDialogMessageW(mainWindow_, const_cast<MSG*>(&msg))) return true;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            break;
+        }
+        DispatchOne(msg);
+    }
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::Halt(int exitCode) { std::exit(exitCode); }
+
+bool TApplication::Minimized() const { return handle_ && IsIconic(handle_); }
+
+void TApplication::Minimize() {
+    if (Minimized()) return;
+    ShowWindow(handle_, SW_MINIMIZE);
+    if (OnMinimize) OnMinimize(nullptr);
+}
+
+void TApplication::ShowException(const char* message) {
+    const std::wstring text = AnsiToWide(MessageForDisplay(message));
+    MessageBoxW(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND) {
+        // The taskbar button's minimize and restore come here.
+        switch (wParam & 0xFFF0) {
+            case SC_MINIMIZE:
+                Minimize();
+                return 0;
+            case SC_RESTORE:
+                ShowWindow(handle_, SW_RESTORE);
+                if (mainWindow_) ShowWindow(mainWindow_, SW_SHOW);
+                return 0;
+        }
+    }
+    if (message == WM_CLOSE && mainWindow_) {
+        // Closing from the taskbar closes the main window, which may refuse.
+        PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return DefaultWindowProc(window, message, wParam, lParam);
+}

@@ -1,0 +1,60 @@
+// The application object: the hidden top-level window that carries the
+// taskbar button (the main window is owned by it and has none of its own),
+// the title, the message loop, minimizing, and the default error display.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "gui/component.h"
+#include "gui/window.h"
+
+class TApplication : private WindowHandler {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    HWND Handle() const { return handle_; }
+
+    // The title captions the taskbar button and every error box.
+    const std::wstring& Title() const { return title_; }
+    void SetTitle(const std::wstring& title);
+
+    // The loop ends when this window is destroyed.
+    HWND MainWindow() const { return mainWindow_; }
+    void SetMainWindow(HWND window) { mainWindow_ = window; }
+
+    // Shows the main window as the start-up show command asks (a shortcut set
+    // to run minimized never shows it) and pumps messages until it is gone.
+    void Run();
+    void ProcessMessages();
+    // Asks the loop to end.
+    void Terminate();
+    // Ends the process at once with normal clean-up of the runtime.
+    [[noreturn]] void Halt(int exitCode);
+
+    // Minimizes the application unless it already is, then raises OnMinimize.
+    void Minimize();
+    bool Minimized() const;
+    TNotifyEvent OnMinimize;
+
+    // The default error display: a stop box captioned with the title.
+    void ShowException(const char* message);
+
+    // The show command the process was started with (STARTUPINFO), or
+    // SW_SHOWNORMAL when none was given.
+    static int StartupShowCommand();
+
+private:
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool DispatchOne(const MSG& msg);
+
+    HWND handle_ = nullptr;
+    HWND mainWindow_ = nullptr;
+    std::wstring title_;
+    bool terminated_ = false;
+};
+
+// The one application object, set while it exists.
+extern TApplication* Application;

@@ -1,0 +1,40 @@
+// The one window-procedure thunk. Every window the program registers sends its
+// messages to a WindowHandler: the object pointer travels in CREATESTRUCT at
+// WM_NCCREATE, lives in GWLP_USERDATA, and is cleared at WM_NCDESTROY.
+#pragma once
+
+#include <windows.h>
+
+class WindowHandler {
+public:
+    virtual ~WindowHandler() = default;
+    // Messages after WM_NCCREATE; whatever is not handled goes to DefWindowProc.
+    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+struct WindowClass {
+    const wchar_t* name;
+    UINT style = 0;
+    HICON icon = nullptr;
+    HBRUSH background = nullptr;
+    // Narrow classes get ANSI messages (DefWindowProcA), which hidden
+    // message windows want; visible windows are wide so captions read right
+    // on any code page.
+    bool ansi = false;
+};
+
+// Registers the class on first use and creates a window whose messages reach
+// handler. Returns nullptr when the window cannot be created.
+HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler, DWORD exStyle,
+                         const wchar_t* caption, DWORD style, int x, int y, int width, int height,
+                         HWND parent);
+
+// Default processing for the window's character set.
+LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Called with the exception that a handler let escape; no exception may cross
+// a window procedure into the system's code. The application installs its
+// error display here.
+using ExceptionSink = void (*)(const char* message);
+void SetExceptionSink(ExceptionSink sink);
+void ReportException(const char* message);
