@@ -13,9 +13,12 @@ void PlaceFilesBeside(std::string_view executablePath) {
     LogFileName = JoinPath(directory, kLogFileBareName);
 }
 
+std::int32_t ClampInterval(std::int32_t interval) {
+    return std::min(std::max(interval, kMinInterval), kMaxInterval);
+}
+
 std::int32_t IntervalFromSettings(std::string_view value) {
     // A "0x" value longer than the prefix is hexadecimal; the integer text rule
     // already reads it that way, and everything else by the same rule.
-    const std::int32_t interval = TryStrToInt(value).value_or(kDefaultInterval);
-    return std::min(std::max(interval, kMinInterval), kMaxInterval);
+    return ClampInterval(TryStrToInt(value).value_or(kDefaultInterval));
 }

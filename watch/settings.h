@@ -25,6 +25,9 @@ inline constexpr std::size_t kProfileBufferSize = 2048;
 // Sets both names to the bare file names joined to the executable's directory.
 void PlaceFilesBeside(std::string_view executablePath);
 
+// Brings an interval into 10..600, the range of the interval field.
+std::int32_t ClampInterval(std::int32_t interval);
+
 // The interval stored under TestInterval, as the settings load takes it:
 // 60 when missing or not a number, then brought into 10..600.
 std::int32_t IntervalFromSettings(std::string_view value);

@@ -30,7 +30,13 @@ BOOL CALLBACK ProbeWindow(HWND window, LPARAM unused);
 
 // Appends one time-stamped line to LogFileName; never fails to its caller.
 void LogMessage(const std::string& message);
+// The same, stamped with the given local time instead of the clock's.
+void LogMessageAt(const std::string& message, const SYSTEMTIME& localTime);
+
+// Terminates the first process with the path's image name and waits at most
+// timeoutMs for it to end; logs a failure line when it does not.
 void StopProcess(const std::string& path, unsigned timeoutMs = kStopTimeoutMs);
+// Hands the path to the shell; a start the shell refuses gets a second line.
 void StartProcess(const std::string& path);
 
 // The full path of the running executable, as the system reports it.

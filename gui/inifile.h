@@ -1,0 +1,31 @@
+// A settings file in the Windows INI format, read and written through the
+// profile API, with the semantics the program relies on from its framework's
+// INI class.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TIniFile {
+public:
+    // fileName should be a full path: the profile API looks for a bare name
+    // in the Windows directory, not in the current one.
+    explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+    const std::string& FileName() const { return fileName_; }
+
+    // At most kProfileBufferSize - 1 characters of a value come back.
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    // The value as an integer text, or defaultValue when it is missing or
+    // does not convert.
+    std::int32_t ReadInteger(const std::string& section, const std::string& key,
+                             std::int32_t defaultValue) const;
+
+    // Both throw EIniFileException when the file cannot be written.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
+
+private:
+    std::string fileName_;
+};

@@ -1,0 +1,49 @@
+// Command-line options shared by the helper programs. Every helper ends by
+// itself after --lifetime seconds, so a failed test leaves nothing behind.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tests/helpers/launch.h"
+
+struct HelperOptions {
+    unsigned lifetimeMs = kDefaultHelperLifetimeS * 1000u;
+    unsigned hangAfterMs = 0;  // 0: only on kHangMessage
+    LRESULT nullAnswer = 0;    // what the window answers to WM_NULL
+    bool reportStillActive = false;
+};
+
+inline HelperOptions ParseHelperOptions() {
+    HelperOptions options;
+    for (int i = 1; i + 1 < __argc; ++i) {
+        const char* name = __argv[i];
+        const unsigned long value = std::strtoul(__argv[i + 1], nullptr, 10);
+        if (std::strcmp(name, "--lifetime") == 0) {
+            options.lifetimeMs = static_cast<unsigned>(value) * 1000u;
+        } else if (std::strcmp(name, "--hang-after") == 0) {
+            options.hangAfterMs = static_cast<unsigned>(value);
+        } else if (std::strcmp(name, "--null-answer") == 0) {
+            options.nullAnswer = static_cast<LRESULT>(value);
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    for (int i = 1; i < __argc; ++i) {
+        if (std::strcmp(__argv[i], "--report-still-active") == 0) options.reportStillActive = true;
+    }
+    return options;
+}
+
+// Tells a test that started this helper suspended that it is set up.
+inline void SignalReady() {
+    const HANDLE event =
+        OpenEventA(EVENT_MODIFY_STATE, FALSE, HelperReadyEventName(GetCurrentProcessId()).c_str());
+    if (!event) return;  // started by someone else: nobody waits
+    SetEvent(event);
+    CloseHandle(event);
+}

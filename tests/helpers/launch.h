@@ -1,0 +1,95 @@
+// The helper programs that tests start as real processes, and a handle on one
+// started process that ends it when it goes out of scope.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// A GUI program with one top-level window that answers messages.
+inline constexpr char kHealthyHelper[] = "qv_healthy.exe";
+// The same window, which stops pumping messages for good when it receives
+// kHangMessage (it replies first) or --hang-after MS milliseconds after start.
+inline constexpr char kHangableHelper[] = "qv_hangable.exe";
+// A GUI-subsystem program without any window that just waits.
+// --report-still-active: after it is terminated its exit code still reads
+// STILL_ACTIVE, so whoever waits for its end waits in vain.
+inline constexpr char kWindowlessHelper[] = "qv_windowless.exe";
+
+// Both window helpers register this class and title their window with their
+// own file name without extension.
+inline constexpr char kHelperWindowClass[] = "QvHelperWindow";
+inline constexpr UINT kHangMessage = WM_APP + 1;
+
+inline constexpr unsigned kDefaultHelperLifetimeS = 120;
+
+inline std::string HelperReadyEventName(DWORD processId) {
+    return "qv_helper_ready_" + std::to_string(processId);
+}
+
+// The directory of the running executable, with its trailing backslash; the
+// helpers are built beside every test program.
+inline std::string OwnDirectory() {
+    char path[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string directory(path, length);
+    return directory.substr(0, directory.find_last_of('\\') + 1);
+}
+
+inline std::string HelperPath(const char* name) {
+    return OwnDirectory() + name;
+}
+
+// A helper started by a test, ended and waited for when the object goes.
+class ChildProcess {
+public:
+    // Starts the helper with the arguments and waits until it is set up.
+    explicit ChildProcess(const char* name, const std::string& arguments = "") {
+        std::string commandLine = "\"" + HelperPath(name) + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                            nullptr, nullptr, &startup, &info_)) {
+            return;
+        }
+        const HANDLE ready =
+            CreateEventA(nullptr, TRUE, FALSE, HelperReadyEventName(info_.dwProcessId).c_str());
+        ResumeThread(info_.hThread);
+        constexpr DWORD kStartTimeoutMs = 20000;
+        ready_ = ready && WaitForSingleObject(ready, kStartTimeoutMs) == WAIT_OBJECT_0;
+        if (ready) CloseHandle(ready);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess() {
+        End();
+        if (info_.hThread) CloseHandle(info_.hThread);
+        if (info_.hProcess) CloseHandle(info_.hProcess);
+    }
+
+    bool Ready() const { return ready_; }
+    DWORD Id() const { return info_.dwProcessId; }
+    DWORD MainThreadId() const { return info_.dwThreadId; }
+    HANDLE Handle() const { return info_.hProcess; }
+    bool Running() const {
+        return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    void End() {
+        if (!Running()) return;
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, INFINITE);
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+    bool ready_ = false;
+};
+
+// Ends a process that was started by other means (the shell, say).
+inline void EndProcessById(DWORD processId) {
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+    if (!process) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+}

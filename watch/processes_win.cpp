@@ -1,0 +1,160 @@
+#include <windows.h>
+// These need <windows.h> before them.
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+
+#include "base/handle.h"
+#include "watch/logline.h"
+#include "watch/text.h"
+#include "watch/winsys.h"
+
+bool ThreadHung = true;
+
+namespace {
+
+// EnumThreadWindows hands the callback nothing but the window and a caller
+// value that stays 0, so the probe's bound travels beside ThreadHung.
+unsigned probeTimeoutMs = kProbeTimeoutMs;
+
+// ShellExecuteA returns a value above this on success, an error code otherwise.
+constexpr INT_PTR kShellExecuteErrorLimit = 32;
+
+// " (код " in Windows-1251, like the rest of the log's words.
+constexpr char kShellCodeOpening[] = " (\xea\xee\xe4 ";
+
+void UpperCaseAnsi(std::string& text) {
+    if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+}
+
+// Walks a process snapshot up to the first entry whose upper-cased file name
+// equals imageName. An invalid snapshot delivers no entry.
+DWORD FindInSnapshot(HANDLE snapshot, const std::string& imageName) {
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        std::string exeFile(entry.szExeFile, strnlen(entry.szExeFile, sizeof entry.szExeFile));
+        UpperCaseAnsi(exeFile);
+        if (exeFile == imageName) return entry.th32ProcessID;
+    }
+    return 0;
+}
+
+ScopedHandle ProcessSnapshot() {
+    return ScopedHandle(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+}
+
+enum class WaitResult { kEnded, kTimedOut, kUnreadable };
+
+// Polls the exit code, as the process may take a while to finish its exit.
+WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        DWORD exitCode = 0;
+        // A handle with full access that cannot be read any more will not
+        // tell us anything later either.
+        if (!GetExitCodeProcess(process, &exitCode)) return WaitResult::kUnreadable;
+        if (exitCode != STILL_ACTIVE) return WaitResult::kEnded;
+        if (GetTickCount64() - start >= timeoutMs) return WaitResult::kTimedOut;
+        Sleep(kStopPollMs);
+    }
+}
+
+}  // namespace
+
+std::string ImageName(std::string_view path) {
+    std::string name = CutImageName(path);
+    UpperCaseAnsi(name);
+    return name;
+}
+
+std::uint32_t FindProcessId(const std::string& path) {
+    const std::string imageName = ImageName(path);
+    const ScopedHandle snapshot = ProcessSnapshot();
+    return FindInSnapshot(snapshot.Get(), imageName);
+}
+
+std::uint32_t FindProcessThread(const std::string& path) {
+    const DWORD processId = FindProcessId(path);
+    if (processId == 0) return 0;
+
+    // The snapshot lists the threads of every process whatever ID it is given;
+    // the owner test below is what picks this process's first thread.
+    const ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, processId));
+    if (!snapshot) return 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    entry.cntUsage = 0;
+    for (BOOL more = Thread32First(snapshot.Get(), &entry); more;
+         more = Thread32Next(snapshot.Get(), &entry)) {
+        if (entry.th32OwnerProcessID == processId) return entry.th32ThreadID;
+    }
+    return 0;
+}
+
+BOOL CALLBACK ProbeWindow(HWND window, LPARAM) {
+    DWORD_PTR answer = 1;
+    // Only a call that returned in time with the answer 0 counts: a failed or
+    // timed-out call leaves the answer undefined.
+    if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, probeTimeoutMs, &answer) !=
+            0 &&
+        answer == 0) {
+        ThreadHung = false;
+    }
+    return FALSE;  // only the first window is probed
+}
+
+bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
+    probeTimeoutMs = timeoutMs;
+    ThreadHung = true;
+    EnumThreadWindows(threadId, ProbeWindow, 0);
+    return ThreadHung;
+}
+
+void StopProcess(const std::string& path, unsigned timeoutMs) {
+    const std::string imageName = ImageName(path);
+    if (imageName.empty()) return;
+
+    ScopedHandle snapshot = ProcessSnapshot();
+    const DWORD processId = FindInSnapshot(snapshot.Get(), imageName);
+    if (processId == 0) return;
+    ScopedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
+    if (!process) return;
+
+    LogMessage(kStopMessage + imageName);
+    TerminateProcess(process.Get(), 0);
+    const WaitResult result = WaitForExit(process.Get(), timeoutMs);
+    process.Reset();
+    snapshot.Reset();
+    // A process that has not ended (or cannot be seen to) is left behind so
+    // the watch goes on; the log says so.
+    if (result != WaitResult::kEnded) LogMessage(kStopFailedMessage + imageName);
+}
+
+void StartProcess(const std::string& path) {
+    if (Trim(path).empty()) return;
+    LogMessage(kStartMessage + path);
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "", path.c_str(), "", "", SW_SHOWNORMAL));
+    if (result <= kShellExecuteErrorLimit) {
+        LogMessage(kStartFailedMessage + path + kShellCodeOpening + std::to_string(result) + ")");
+    }
+}
+
+std::uint32_t WinProcessControl::FindProcessThread(const std::string& path) {
+    return ::FindProcessThread(path);
+}
+
+bool WinProcessControl::IsThreadHung(std::uint32_t threadId) {
+    return ::IsThreadHung(threadId, probeTimeoutMs_);
+}
+
+void WinProcessControl::StopProcess(const std::string& path) {
+    ::StopProcess(path, stopTimeoutMs_);
+}
+
+void WinProcessControl::StartProcess(const std::string& path) {
+    ::StartProcess(path);
+}

@@ -1,0 +1,45 @@
+#include "gui/inifile.h"
+#include "watch/winsys.h"
+
+namespace {
+
+// The longest path the system's file functions accept, in characters.
+constexpr DWORD kMaxLongPath = 32768;
+
+}  // namespace
+
+std::string ExecutablePath() {
+    // GetModuleFileNameA cuts a path that does not fit and returns the buffer
+    // size then; a bigger buffer is tried until the whole path fits.
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(path.size());
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
+        if (length < size || size >= kMaxLongPath) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(static_cast<std::size_t>(size) * 2);
+    }
+}
+
+void PlaceFiles() {
+    PlaceFilesBeside(ExecutablePath());
+}
+
+Settings LoadSettings() {
+    const TIniFile iniFile(IniFileName);
+    Settings settings;
+    settings.watchedPath = iniFile.ReadString(kSettingsSection, kWatchedKey, "");
+    settings.companionPath = iniFile.ReadString(kSettingsSection, kCompanionKey, "");
+    settings.interval =
+        ClampInterval(iniFile.ReadInteger(kSettingsSection, kIntervalKey, kDefaultInterval));
+    return settings;
+}
+
+void SaveSettings(const Settings& settings) {
+    TIniFile iniFile(IniFileName);
+    iniFile.WriteString(kSettingsSection, kWatchedKey, settings.watchedPath);
+    iniFile.WriteString(kSettingsSection, kCompanionKey, settings.companionPath);
+    iniFile.WriteInteger(kSettingsSection, kIntervalKey, settings.interval);
+}
