@@ -3,7 +3,11 @@
 #include <algorithm>
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
-    if (owner_) owner_->components_.push_back(this);
+    if (!owner_) return;
+    owner_->components_.push_back(this);
+    // A component put on a form in the designer is in design mode from its
+    // constructor on, so that the constructor can already tell.
+    designing_ = owner_->designing_;
 }
 
 TComponent::~TComponent() {

@@ -1,0 +1,42 @@
+#include "gui/popupmenu.h"
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "gui/application.h"
+
+namespace {
+
+struct MenuDestroyer {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+using ScopedMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
+
+// 0 is what TrackPopupMenu returns for "nothing chosen".
+constexpr UINT kFirstCommand = 1;
+
+}  // namespace
+
+TMenuItem& TPopupMenu::Add(std::string caption, TNotifyEvent onClick) {
+    items_.push_back({std::move(caption), std::move(onClick)});
+    return items_.back();
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    if (!Application || !Application->Handle()) return;
+    ScopedMenu menu(CreatePopupMenu());
+    if (!menu) return;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        AppendMenuA(menu.get(), MF_STRING, kFirstCommand + i, items_[i].Caption.c_str());
+    }
+    // TPM_RETURNCMD: the choice comes back here instead of as WM_COMMAND to a
+    // window that would have to find this menu again.
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+                       x, y, 0, Application->Handle(), nullptr));
+    if (command < kFirstCommand || command - kFirstCommand >= items_.size()) return;
+    // A copy: the handler may change the menu.
+    const TNotifyEvent handler = items_[command - kFirstCommand].OnClick;
+    if (handler) handler(this);
+}

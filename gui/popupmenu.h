@@ -1,0 +1,33 @@
+// A context menu: captions with click handlers, opened at a screen point.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/component.h"
+
+struct TMenuItem {
+    std::string Caption;  // ANSI text
+    TNotifyEvent OnClick;
+};
+
+class TPopupMenu : public TComponent {
+public:
+    explicit TPopupMenu(TComponent* owner) : TComponent(owner) {}
+
+    TMenuItem& Add(std::string caption, TNotifyEvent onClick = {});
+    int Count() const { return static_cast<int>(items_.size()); }
+    TMenuItem& Items(int index) { return items_.at(static_cast<std::size_t>(index)); }
+
+    // Shows the menu at screen point x, y and returns when it has closed,
+    // after the chosen item's OnClick has run. The application's window owns
+    // the menu: a menu closes on a click elsewhere only while its owner is
+    // the foreground window, and that is the window callers bring to the front.
+    // Without an application there is no owner, and no menu opens.
+    void Popup(int x, int y);
+
+private:
+    std::vector<TMenuItem> items_;
+};

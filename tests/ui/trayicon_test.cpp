@@ -1,0 +1,391 @@
+#include "ui/Trayicon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/application.h"
+
+namespace {
+
+// Every shell call the component makes, recorded in front of the real shell.
+struct ShellCall {
+    DWORD message;
+    TNotifyIconData data;
+    bool accepted;
+};
+std::vector<ShellCall> g_shellCalls;
+
+BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAA data) {
+    ShellCall call{message, {}, false};
+    std::memcpy(&call.data, data, sizeof call.data);
+    const BOOL result = Shell_NotifyIconA(message, data);
+    call.accepted = result != FALSE;
+    g_shellCalls.push_back(call);
+    return result;
+}
+
+std::vector<DWORD> Messages() {
+    std::vector<DWORD> messages;
+    for (const ShellCall& call : g_shellCalls) messages.push_back(call.message);
+    return messages;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Asks the shell itself, not the component, whether it holds the icon of
+// window: modifying an icon that is not there fails.
+bool ShellHasIcon(HWND window) {
+    TNotifyIconData probe{};
+    probe.cbSize = sizeof probe;
+    probe.Wnd = window;
+    return Shell_NotifyIconA(NIM_MODIFY, reinterpret_cast<PNOTIFYICONDATAA>(&probe)) != FALSE;
+}
+
+HICON NewIcon() {
+    return CopyIcon(LoadIconA(nullptr, IDI_APPLICATION));
+}
+
+class TrayIconTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(application_.Handle(), nullptr) << "no display?";
+        g_shellCalls.clear();
+        TrayShellNotifyIcon = RecordShellCall;
+    }
+    void TearDown() override { TrayShellNotifyIcon = Shell_NotifyIconA; }
+
+    HWND AppWindow() const { return application_.Handle(); }
+
+    TApplication application_;
+};
+
+TEST_F(TrayIconTest, RecordHasTheFirstLayoutAndCutsToolTips) {
+    EXPECT_EQ(sizeof(TNotifyIconData), sizeof(void*) == 4 ? 88u : NOTIFYICONDATAA_V1_SIZE);
+    TIcon picture;
+    picture.SetHandle(NewIcon());
+    TTrayIcon icon(nullptr);
+    icon.SetIcon(&picture);
+
+    const std::string long70(70, 'x');
+    struct Case {
+        std::string value;
+        std::size_t kept;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"Quorvial 1.0", 12}, Case{std::string(62, 'a'), 62},
+                          Case{std::string(63, 'b'), 62}, Case{long70, 62}}) {
+        SCOPED_TRACE(c.value.size());
+        icon.SetToolTip(c.value);
+        EXPECT_EQ(icon.ToolTip(), c.value.substr(0, c.kept));
+        const TNotifyIconData& data = icon.NotifyData();
+        EXPECT_EQ(data.cbSize, sizeof(TNotifyIconData));
+        EXPECT_EQ(data.Wnd, icon.Handle());
+        EXPECT_EQ(data.uID, 0u);
+        EXPECT_EQ(data.uFlags, 7u);
+        EXPECT_EQ(data.uCallbackMessage, 0x401u);
+        EXPECT_EQ(data.hIcon, icon.Icon()->Handle());
+        EXPECT_EQ(std::string(data.szTip), icon.ToolTip());
+    }
+    ASSERT_NE(icon.Handle(), nullptr);
+    EXPECT_NE(icon.Icon()->Handle(), picture.Handle()) << "the component keeps its own copy";
+    // Nothing was shown, so nothing went to the shell.
+    EXPECT_TRUE(g_shellCalls.empty());
+}
+
+TEST_F(TrayIconTest, ShowsChangesAndRemovesTheIcon) {
+    TIcon first, second;
+    first.SetHandle(NewIcon());
+    second.SetHandle(NewIcon());
+    TTrayIcon icon(nullptr);
+    icon.SetIcon(&first);
+    icon.SetToolTip("Quorvial 1.0");
+    ASSERT_TRUE(g_shellCalls.empty());
+
+    icon.SetActive(true);
+    icon.SetActive(true);
+    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+    EXPECT_TRUE(g_shellCalls[0].accepted);
+    EXPECT_STREQ(g_shellCalls[0].data.szTip, "Quorvial 1.0");
+    EXPECT_EQ(g_shellCalls[0].data.hIcon, icon.Icon()->Handle());
+    EXPECT_TRUE(ShellHasIcon(icon.Handle()));
+
+    icon.SetToolTip("Watching");
+    icon.SetIcon(&second);
+    icon.SetIcon(icon.Icon());  // its own picture: nothing to do
+    icon.SetIcon(nullptr);
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY, NIM_MODIFY, NIM_MODIFY}));
+    for (const ShellCall& call : g_shellCalls) EXPECT_TRUE(call.accepted);
+    EXPECT_STREQ(g_shellCalls[1].data.szTip, "Watching");
+    EXPECT_NE(g_shellCalls[2].data.hIcon, nullptr);
+    EXPECT_NE(g_shellCalls[2].data.hIcon, g_shellCalls[0].data.hIcon);
+    EXPECT_EQ(g_shellCalls[3].data.hIcon, nullptr);
+    EXPECT_STREQ(g_shellCalls[3].data.szTip, "Watching");
+
+    icon.SetActive(false);
+    icon.SetActive(false);
+    ASSERT_EQ(g_shellCalls.size(), 5u);
+    EXPECT_EQ(g_shellCalls[4].message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(g_shellCalls[4].accepted);
+    EXPECT_FALSE(ShellHasIcon(icon.Handle()));
+
+    // Inactive again: changes only refill the record.
+    icon.SetToolTip("Stopped");
+    icon.SetIcon(&first);
+    EXPECT_EQ(g_shellCalls.size(), 5u);
+}
+
+TEST_F(TrayIconTest, EmptyToolTipIsAppliedAgainAndDestructionRemovesTheIcon) {
+    auto icon = std::make_unique<TTrayIcon>(nullptr);
+    const HWND window = icon->Handle();
+    icon->SetActive(true);
+    EXPECT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+    Pump();  // the posted 0x402
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+    EXPECT_TRUE(g_shellCalls[1].accepted);
+    EXPECT_STREQ(g_shellCalls[1].data.szTip, "");
+
+    icon.reset();
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY, NIM_DELETE}));
+    EXPECT_TRUE(g_shellCalls[2].accepted);
+    EXPECT_FALSE(ShellHasIcon(window));
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(TrayIconTest, ShowAppShowsOrHidesTheApplicationWindowEveryTime) {
+    ShowWindow(AppWindow(), SW_SHOW);
+    TTrayIcon icon(nullptr);
+    EXPECT_FALSE(IsWindowVisible(AppWindow())) << "the constructor hides it at once";
+
+    // Each hide costs about 2 s under Wine without a window manager: few of them.
+    ShowWindow(AppWindow(), SW_SHOW);
+    icon.Loaded();
+    EXPECT_FALSE(IsWindowVisible(AppWindow()))
+        << "Loaded applies ShowApp again, although it did not change";
+
+    icon.SetShowApp(true);
+    EXPECT_TRUE(IsWindowVisible(AppWindow()));
+    icon.Loaded();
+    EXPECT_TRUE(IsWindowVisible(AppWindow()));
+    icon.SetShowApp(false);
+    EXPECT_FALSE(IsWindowVisible(AppWindow()));
+    EXPECT_TRUE(g_shellCalls.empty());
+}
+
+TEST_F(TrayIconTest, DesignModeShowsTheIconThroughShowDesigningOnly) {
+    TComponent form(nullptr);
+    form.SetDesigning(true);
+    ShowWindow(AppWindow(), SW_SHOW);
+    auto icon = std::make_unique<TTrayIcon>(&form);
+    ASSERT_TRUE(icon->Designing());
+    icon->SetShowApp(false);
+    icon->Loaded();
+    EXPECT_TRUE(IsWindowVisible(AppWindow())) << "the designer never touches the application";
+    EXPECT_FALSE(icon->ShowApp());
+
+    icon->SetActive(true);
+    EXPECT_TRUE(icon->Active());
+    icon->SetToolTip("not shown yet");
+    EXPECT_TRUE(g_shellCalls.empty());
+
+    icon->SetShowDesigning(true);
+    icon->SetShowDesigning(true);
+    icon->SetToolTip("Designer");
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+    EXPECT_TRUE(g_shellCalls[0].accepted);
+    EXPECT_TRUE(g_shellCalls[1].accepted);
+
+    icon.reset();
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY, NIM_DELETE}));
+    EXPECT_TRUE(g_shellCalls[2].accepted);
+
+    // Outside the designer the writer does nothing at all.
+    TTrayIcon running(nullptr);
+    running.SetShowDesigning(true);
+    EXPECT_FALSE(running.ShowDesigning());
+    EXPECT_EQ(g_shellCalls.size(), 3u);
+}
+
+TEST_F(TrayIconTest, ShellCallbacksRaiseTheirEvents) {
+    TTrayIcon icon(nullptr);
+    std::vector<std::string> events;
+    icon.OnClick = [&](TComponent* sender) {
+        EXPECT_EQ(sender, &icon);
+        events.push_back("click");
+    };
+    icon.OnDblClick = [&](TComponent* sender) {
+        EXPECT_EQ(sender, &icon);
+        events.push_back("dblclick");
+    };
+    // What the shell reports for a double click, with moves and the other button.
+    for (const UINT mouse : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                             WM_LBUTTONUP, WM_RBUTTONDOWN, WM_MBUTTONUP, WM_LBUTTONUP}) {
+        PostMessageA(icon.Handle(), kTrayIconMessage, 0, mouse);
+    }
+    Pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "dblclick", "click", "click"}));
+
+    for (const UINT mouse : {WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_MOUSEMOVE}) {
+        EXPECT_EQ(SendMessageA(icon.Handle(), kTrayIconMessage, 0, mouse), 0);
+    }
+    EXPECT_EQ(SendMessageA(icon.Handle(), kApplyToolTipMessage, 0, 0), 0);
+    // Everything else is the default window procedure's.
+    SendMessageA(icon.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abc"));
+    EXPECT_EQ(SendMessageA(icon.Handle(), WM_GETTEXTLENGTH, 0, 0), 3);
+    EXPECT_TRUE(g_shellCalls.empty());
+}
+
+BOOL CALLBACK NoteShownMenu(HWND window, LPARAM found) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "#32768") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<bool*>(found) = true;
+    }
+    return TRUE;
+}
+
+// Whether a menu of this thread is on screen ("#32768" is the system's menu class).
+bool MenuOnScreen() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), NoteShownMenu, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(TrayIconTest, RightClickWithoutMenuTouchesNothing) {
+    TTrayIcon icon(nullptr);
+    const HWND other = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    Pump();
+    ASSERT_EQ(GetForegroundWindow(), other);
+    SetCursorPos(123, 45);
+
+    PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_RBUTTONUP);
+    Pump();
+    EXPECT_EQ(GetForegroundWindow(), other);
+    EXPECT_FALSE(MenuOnScreen());
+
+    std::vector<std::string> events;
+    icon.OnRightClick = [&](TComponent* sender, TMouseButton button, TShiftState shift, int x,
+                            int y) {
+        EXPECT_EQ(sender, &icon);
+        EXPECT_EQ(button, TMouseButton::mbRight);
+        EXPECT_EQ(shift, 0u);
+        EXPECT_EQ(x, 123);
+        EXPECT_EQ(y, 45);
+        events.push_back("right");
+    };
+    PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_RBUTTONDOWN);
+    PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_RBUTTONUP);
+    Pump();
+    EXPECT_EQ(events, std::vector<std::string>{"right"});
+    EXPECT_EQ(GetForegroundWindow(), other);
+    DestroyWindow(other);
+}
+
+// Runs inside the menu's modal loop: notes the menu on screen and closes it,
+// by keys that choose its second item or by cancelling.
+struct MenuCloser {
+    static MenuCloser* current;
+    bool choose = false;
+    int ticks = 0;
+    std::vector<std::string>* events = nullptr;
+    HWND foreground = nullptr;
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        MenuCloser& self = *current;
+        // Give up after about 5 s so that a broken menu cannot hang the test.
+        if (++self.ticks > 100) EndMenu();
+        if (!MenuOnScreen() || self.foreground) return;
+        self.foreground = GetForegroundWindow();
+        self.events->push_back("menu");
+        if (!self.choose) {
+            EndMenu();
+            return;
+        }
+        const HWND target = GetForegroundWindow();
+        for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+            PostMessageA(target, WM_KEYDOWN, key, 0);
+            PostMessageA(target, WM_KEYUP, key, 0);
+        }
+    }
+};
+MenuCloser* MenuCloser::current = nullptr;
+
+TEST_F(TrayIconTest, RightClickOpensTheMenuThenReports) {
+    TTrayIcon icon(nullptr);
+    TPopupMenu menu(nullptr);
+    std::vector<std::string> events;
+    menu.Add("One", [&](TComponent*) { events.push_back("One"); });
+    menu.Add("Two", [&](TComponent* sender) {
+        EXPECT_EQ(sender, &menu);
+        events.push_back("Two");
+    });
+    icon.PopupMenu = &menu;
+    icon.OnRightClick = [&](TComponent*, TMouseButton, TShiftState, int x, int y) {
+        EXPECT_FALSE(MenuOnScreen()) << "the menu is closed first";
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 200);
+        events.push_back("right");
+    };
+
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "choose" : "cancel");
+        events.clear();
+        MenuCloser closer;
+        closer.choose = choose;
+        closer.events = &events;
+        MenuCloser::current = &closer;
+        SetCursorPos(300, 200);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, MenuCloser::Tick);
+        PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_RBUTTONUP);
+        Pump();
+        KillTimer(nullptr, timer);
+        MenuCloser::current = nullptr;
+        EXPECT_EQ(closer.foreground, AppWindow()) << "the application is in front for the menu";
+        EXPECT_EQ(events, choose ? (std::vector<std::string>{"menu", "Two", "right"})
+                                 : (std::vector<std::string>{"menu", "right"}));
+    }
+}
+
+TEST_F(TrayIconTest, TaskbarCreatedBringsTheIconBack) {
+    TIcon picture;
+    picture.SetHandle(NewIcon());
+    TTrayIcon shown(nullptr), inactive(nullptr);
+    shown.SetIcon(&picture);
+    shown.SetToolTip("Quorvial 1.0");
+    shown.SetActive(true);
+    // In the designer Active alone shows nothing, so there is nothing to bring back.
+    TComponent form(nullptr);
+    form.SetDesigning(true);
+    TTrayIcon designed(&form);
+    designed.SetActive(true);
+    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+
+    // The shell restarts: the icon is gone without a word to its owner.
+    ASSERT_TRUE(Shell_NotifyIconA(
+        NIM_DELETE,
+        reinterpret_cast<PNOTIFYICONDATAA>(const_cast<TNotifyIconData*>(&shown.NotifyData()))));
+    ASSERT_FALSE(ShellHasIcon(shown.Handle()));
+
+    // Wine never announces a new taskbar; announce it the way the shell does.
+    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    Pump();
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_ADD}));
+    EXPECT_TRUE(g_shellCalls[1].accepted);
+    EXPECT_EQ(g_shellCalls[1].data.Wnd, shown.Handle());
+    EXPECT_STREQ(g_shellCalls[1].data.szTip, "Quorvial 1.0");
+    EXPECT_EQ(g_shellCalls[1].data.hIcon, shown.Icon()->Handle());
+    EXPECT_TRUE(ShellHasIcon(shown.Handle()));
+}
+
+}  // namespace
