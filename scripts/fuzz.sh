@@ -70,7 +70,8 @@ for target in "${targets[@]}"; do
   summary+=("$(printf '%-14s %12s executions  no findings' "$target" "${executions:-?}")")
 
   if [ "$merge" -eq 1 ]; then
-    nice -n 10 "$binary" -merge=1 "$saved" "$scratch" >>"$log" 2>&1
+    # Edges only, not hit counts: keeps the saved corpus at a few dozen inputs.
+    nice -n 10 "$binary" -merge=1 -use_counters=0 "$saved" "$scratch" >>"$log" 2>&1
   fi
 done
 
