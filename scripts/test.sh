@@ -13,6 +13,14 @@ cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build/native" -j "$jobs"
 ctest --test-dir "$build/native" --output-on-failure --timeout 120
 
+# --- fuzz replay (begin): every saved fuzz input once; scripts/fuzz.sh fuzzes anew
+echo "== fuzz: replay of the saved corpus"
+cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build/fuzz" -j "$jobs" --target qv_fuzzers
+ctest --test-dir "$build/fuzz" --output-on-failure --timeout 120 -L fuzz --no-tests=error
+# --- fuzz replay (end)
+
 for arch in i686 x86_64; do
   echo "== $arch: Windows build"
   cmake -S "$root" -B "$build/$arch" -DCMAKE_BUILD_TYPE=Release \

@@ -18,8 +18,8 @@ std::string CutImageName(std::string_view path);
 // Everything up to and including the last '\' or ':'; empty when there is none.
 std::string DirectoryPart(std::string_view path);
 
-// Joins a directory and a file name with exactly one backslash between them,
-// or none when the directory is empty.
+// Joins a directory and a file name, adding a backslash between them unless
+// the directory is empty or already ends in one.
 std::string JoinPath(std::string_view directory, std::string_view fileName);
 
 // The program's integer text: leading blanks (code 32 only), then either an
