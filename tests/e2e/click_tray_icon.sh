@@ -1,0 +1,15 @@
+#!/bin/sh
+# Double-clicks the first icon in Wine's notification area with the real
+# mouse of the X display: Wine lays its icons out from the left edge of the
+# "Wine System Tray" window as squares of the window's height.
+# Exits 0 when it clicked, 1 when there was no tray window within 20 s.
+for _ in $(seq 200); do
+  tray=$(xdotool search --onlyvisible --name "Wine System Tray" 2>/dev/null | head -n 1)
+  [ -n "$tray" ] && break
+  sleep 0.1
+done
+[ -n "$tray" ] || exit 1
+eval "$(xdotool getwindowgeometry --shell "$tray")"
+xdotool mousemove --window "$tray" $((HEIGHT / 2)) $((HEIGHT / 2))
+sleep 0.3
+xdotool click --repeat 2 --delay 80 1

@@ -1,0 +1,262 @@
+// The real quorvial.exe, driven from outside: launched as a process, its
+// windows reached by messages and the real mouse, its files read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/quorvial_process.h"
+#include "tests/helpers/launch.h"
+#include "tests/watch_win/test_support.h"
+#include "watch/logline.h"
+
+namespace {
+
+constexpr UINT kTrayIconMessage = WM_USER + 1;
+constexpr DWORD kSettleMs = 30000;
+// Long enough for a check (10 s) plus a full hang probe (10 s) and the
+// stops and starts around it.
+constexpr DWORD kCheckWaitMs = 45000;
+
+std::string StartLine(const std::string& path) { return kStartMessage + path; }
+std::string StopLine(const std::string& imageName) { return kStopMessage + imageName; }
+
+bool Visible(HWND window) { return window && IsWindowVisible(window); }
+
+// The mouse of the X display, through xdotool: Wine starts Unix programs too.
+bool RealDoubleClickOnTrayIcon() {
+    std::string commandLine = "/bin/sh " QV_SOURCE_DIR "/tests/e2e/click_tray_icon.sh";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        return false;
+    }
+    const bool done = WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return done;
+}
+
+class Quorvial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EndHelpers();
+        ASSERT_TRUE(FileExists(sandbox.Exe())) << "quorvial.exe is built beside the tests";
+    }
+    void TearDown() override { EndHelpers(); }
+    static void EndHelpers() {
+        for (const char* name : {kHealthyHelper, kHangableHelper, kWindowlessHelper}) {
+            EndProcessesNamed(name);
+        }
+    }
+    // What an operator's double click on the icon sends, posted by the shell.
+    static void PostTrayDoubleClick(const QuorvialProcess& quorvial) {
+        PostMessageA(quorvial.TrayWindow(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+    }
+    static bool WaitForLogLines(const Sandbox& sandbox, std::size_t count, DWORD timeoutMs) {
+        return WaitFor([&] { return sandbox.LogMessages().size() >= count; }, timeoutMs, 200);
+    }
+
+    Sandbox sandbox;
+};
+
+TEST_F(Quorvial, FirstLaunchFlashesUpHidesAndWatchesNothingUntilStart) {
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.Started());
+    bool shown = false;
+    WaitFor([&] { return (shown = Visible(quorvial.MainWindow())); }, kSettleMs, 5);
+    EXPECT_TRUE(shown) << "the window is shown when the loop starts";
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    EXPECT_EQ(quorvial.Text(quorvial.Edit(0)), "");
+    EXPECT_EQ(quorvial.Text(quorvial.Edit(1)), "");
+    EXPECT_EQ(quorvial.Text(quorvial.Edit(2)), "60");
+    EXPECT_TRUE(IsWindowEnabled(quorvial.Button(0)));
+    EXPECT_FALSE(IsWindowEnabled(quorvial.Button(1)));
+    EXPECT_FALSE(FileExists(sandbox.Log()));
+
+    // The operator brings the window back, fills in a program and starts.
+    PostTrayDoubleClick(quorvial);
+    ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
+    const std::string watched = HelperPath(kHealthyHelper);
+    quorvial.SetText(quorvial.Edit(0), watched);
+    quorvial.SetText(quorvial.Edit(2), "10");
+    const ULONGLONG started = GetTickCount64();
+    quorvial.Click(quorvial.Button(0));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(quorvial.Button(1)); }, 5000));
+    EXPECT_FALSE(IsWindowEnabled(quorvial.Button(0)));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(IsWindowEnabled(quorvial.Edit(i))) << i;
+
+    ASSERT_TRUE(WaitForLogLines(sandbox, 1, kCheckWaitMs));
+    // The first check comes a full interval after Start.
+    EXPECT_GE(GetTickCount64() - started, 9000u);
+    EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
+    EXPECT_TRUE(WaitFor([] { return ProcessesNamed(kHealthyHelper).size() == 1; }, 10000));
+}
+
+TEST_F(Quorvial, HungProgramAndCompanionAreStoppedAndStartedAgainInOrder) {
+    const std::string watched = HelperPath(kHangableHelper);
+    const std::string companion = HelperPath(kHealthyHelper);
+    sandbox.WriteSettings(watched, companion, "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    // Neither runs: the first check starts both.
+    ASSERT_TRUE(WaitForLogLines(sandbox, 2, kCheckWaitMs));
+    EXPECT_EQ(sandbox.LogMessages(),
+              (std::vector<std::string>{StartLine(watched), StartLine(companion)}));
+    ASSERT_TRUE(WaitFor([] { return FindWindowA(kHelperWindowClass, "qv_hangable") &&
+                                    ProcessesNamed(kHealthyHelper).size() == 1; },
+                        10000));
+    const DWORD oldWatched = ProcessesNamed(kHangableHelper).at(0);
+    const DWORD oldCompanion = ProcessesNamed(kHealthyHelper).at(0);
+
+    // The watched window stops answering; the next check restarts both.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(FindWindowA(kHelperWindowClass, "qv_hangable"), kHangMessage, 0, 0,
+                        SMTO_BLOCK, 5000, &answer);
+    ASSERT_TRUE(WaitForLogLines(sandbox, 6, kCheckWaitMs));
+    EXPECT_EQ(sandbox.LogMessages(),
+              (std::vector<std::string>{StartLine(watched), StartLine(companion),
+                                        StopLine("QV_HANGABLE.EXE"), StopLine("QV_HEALTHY.EXE"),
+                                        StartLine(watched), StartLine(companion)}));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto w = ProcessesNamed(kHangableHelper);
+            const auto c = ProcessesNamed(kHealthyHelper);
+            return w.size() == 1 && c.size() == 1 && w[0] != oldWatched && c[0] != oldCompanion;
+        },
+        10000))
+        << "new processes run in place of the old ones";
+}
+
+TEST_F(Quorvial, WindowlessProgramIsStoppedAndStartedAtEveryCheck) {
+    const std::string watched = HelperPath(kWindowlessHelper);
+    sandbox.WriteSettings(watched, "", "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    ASSERT_TRUE(WaitForLogLines(sandbox, 5, 3 * kCheckWaitMs));
+    const std::vector<std::string> expected = {
+        StartLine(watched), StopLine("QV_WINDOWLESS.EXE"), StartLine(watched),
+        StopLine("QV_WINDOWLESS.EXE"), StartLine(watched)};
+    std::vector<std::string> messages = sandbox.LogMessages();
+    messages.resize(expected.size());
+    EXPECT_EQ(messages, expected) << "no line for the blank companion";
+}
+
+TEST_F(Quorvial, SecondLaunchEndsWithZeroAndClosingSavesTheSettings) {
+    QuorvialProcess first(sandbox);
+    ASSERT_TRUE(first.WaitUntilSettled());
+
+    QuorvialProcess second(sandbox);
+    bool secondShown = false;
+    WaitFor([&] {
+        secondShown = secondShown || Visible(second.MainWindow());
+        return !second.Running();
+    }, 20000, 5);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(second.WaitForExit(0, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(secondShown);
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(IsWindow(first.MainWindow()));
+
+    EXPECT_FALSE(FileExists(sandbox.Ini()));
+    first.Close();
+    ASSERT_TRUE(first.WaitForExit(20000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    char interval[16] = {};
+    GetPrivateProfileStringA("Process", "TestInterval", "", interval, sizeof interval,
+                             sandbox.Ini().c_str());
+    EXPECT_STREQ(interval, "60");
+}
+
+TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    // Nobody else may write while this handle is open: the settings writer
+    // fails as it does on a read-only file.
+    HANDLE lock = CreateFileA(sandbox.Ini().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    quorvial.Close();
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
+    const std::wstring expected =
+        L"Unable to write to " + std::wstring(sandbox.Ini().begin(), sandbox.Ini().end()) + L".";
+    EXPECT_EQ(quorvial.MessageBoxText(box), expected);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));
+    EXPECT_TRUE(quorvial.Running());
+    EXPECT_TRUE(IsWindow(quorvial.MainWindow()));
+    CloseHandle(lock);
+
+    DWORD exitCode = 1;
+    quorvial.Close();
+    ASSERT_TRUE(quorvial.WaitForExit(20000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST_F(Quorvial, EmptiedIntervalAtStartShowsTheConversionError) {
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    PostTrayDoubleClick(quorvial);
+    ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
+    quorvial.SetText(quorvial.Edit(0), HelperPath(kHealthyHelper));
+    quorvial.SetText(quorvial.Edit(2), "");
+    quorvial.Click(quorvial.Button(0));
+
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
+    EXPECT_EQ(quorvial.MessageBoxText(box), L"'' is not a valid integer value.");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));
+    EXPECT_TRUE(IsWindowEnabled(quorvial.Button(0)));
+    EXPECT_FALSE(IsWindowEnabled(quorvial.Button(1)));
+    EXPECT_TRUE(IsWindowEnabled(quorvial.Edit(0)));
+}
+
+TEST_F(Quorvial, MinimizeHidesBothWindowsAndARealDoubleClickBringsThemBack) {
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    const auto bothVisible = [&] {
+        return Visible(quorvial.MainWindow()) && Visible(quorvial.ApplicationWindow());
+    };
+    const auto bothHidden = [&] {
+        return !Visible(quorvial.MainWindow()) && !Visible(quorvial.ApplicationWindow());
+    };
+
+    ASSERT_TRUE(RealDoubleClickOnTrayIcon());
+    ASSERT_TRUE(WaitFor(bothVisible, 10000)) << "the window and its taskbar button come back";
+    EXPECT_EQ(GetForegroundWindow(), quorvial.MainWindow());
+
+    PostMessageW(quorvial.MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor(bothHidden, 10000)) << "minimizing hides the window and its button";
+
+    ASSERT_TRUE(RealDoubleClickOnTrayIcon());
+    EXPECT_TRUE(WaitFor(bothVisible, 10000));
+}
+
+TEST_F(Quorvial, LaunchedMinimizedNeverShowsTheWindowButWatches) {
+    const std::string watched = HelperPath(kHealthyHelper);
+    sandbox.WriteSettings(watched, "", "10");
+    QuorvialProcess quorvial(sandbox, SW_SHOWMINNOACTIVE);
+    bool shown = false;
+    const bool watching = WaitFor(
+        [&] {
+            shown = shown || Visible(quorvial.MainWindow());
+            return !sandbox.LogMessages().empty();
+        },
+        kCheckWaitMs, 10);
+    EXPECT_FALSE(shown);
+    ASSERT_TRUE(watching);
+    EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
+
+    PostTrayDoubleClick(quorvial);
+    EXPECT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "tests/e2e/quorvial_process.h"
+
+#include <tlhelp32.h>
+
+#include <cstring>
+
+#include "tests/helpers/launch.h"
+#include "tests/watch_win/test_support.h"
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"QuorvialForm";
+constexpr wchar_t kApplicationClass[] = L"QuorvialApplication";
+constexpr wchar_t kTrayWindowClass[] = L"QuorvialHiddenWindow";
+constexpr wchar_t kEditClass[] = L"QuorvialEdit";
+constexpr wchar_t kButtonClass[] = L"QuorvialButton";
+constexpr wchar_t kMessageBoxClass[] = L"#32770";
+constexpr wchar_t kTitle[] = L"Quorvial 1.0";
+// A close removes the tray icon, which takes Wine about two seconds.
+constexpr DWORD kCloseTimeoutMs = 20000;
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[128] = {};
+    GetClassNameW(window, name, 128);
+    return name;
+}
+
+std::wstring WindowText(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr,
+                                           nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId) search->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+Sandbox::Sandbox() {
+    char base[MAX_PATH] = {};
+    GetTempPathA(sizeof base, base);
+    static int counter = 0;
+    directory_ = std::string(base) + "qv_e2e_" + std::to_string(GetCurrentProcessId()) + "_" +
+                 std::to_string(++counter);
+    CreateDirectoryA(directory_.c_str(), nullptr);
+    CopyFileA(HelperPath("quorvial.exe").c_str(), Exe().c_str(), FALSE);
+}
+
+Sandbox::~Sandbox() { RemoveTree(directory_); }
+
+void Sandbox::WriteSettings(const std::string& watched, const std::string& companion,
+                            const std::string& interval) const {
+    WriteFileBytes(Ini(), "[Process]\r\nProcess1=" + watched + "\r\nProcess2=" + companion +
+                              "\r\nTestInterval=" + interval + "\r\n");
+}
+
+std::vector<std::string> Sandbox::LogMessages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines(ReadFileBytes(Log()))) messages.push_back(MessageOf(line));
+    return messages;
+}
+
+QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
+    std::string commandLine = "\"" + sandbox.Exe() + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (showCommand >= 0) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(showCommand);
+    }
+    // Started from another folder, so the files can only land beside the
+    // executable if the program puts them there itself.
+    if (!CreateProcessA(sandbox.Exe().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &info_)) {
+        info_ = {};
+    }
+}
+
+QuorvialProcess::~QuorvialProcess() {
+    if (Running()) {
+        if (HWND box = MessageBoxWindow()) PostMessageW(box, WM_COMMAND, IDOK, 0);
+        Close();
+        if (!WaitForExit(kCloseTimeoutMs)) {
+            TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, INFINITE);
+        }
+    }
+    if (info_.hThread) CloseHandle(info_.hThread);
+    if (info_.hProcess) CloseHandle(info_.hProcess);
+}
+
+bool QuorvialProcess::Running() const {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool QuorvialProcess::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
+    if (!info_.hProcess || WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        return false;
+    }
+    if (exitCode) GetExitCodeProcess(info_.hProcess, exitCode);
+    return true;
+}
+
+std::vector<HWND> QuorvialProcess::TopLevelWindows() const {
+    WindowSearch search{info_.dwProcessId, {}};
+    EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND QuorvialProcess::MainWindow() const {
+    for (HWND window : TopLevelWindows()) {
+        if (ClassOf(window) == kFormClass) return window;
+    }
+    return nullptr;
+}
+
+HWND QuorvialProcess::ApplicationWindow() const {
+    for (HWND window : TopLevelWindows()) {
+        if (ClassOf(window) == kApplicationClass) return window;
+    }
+    return nullptr;
+}
+
+HWND QuorvialProcess::TrayWindow() const {
+    for (HWND window : TopLevelWindows()) {
+        if (ClassOf(window) == kTrayWindowClass) return window;
+    }
+    return nullptr;
+}
+
+bool QuorvialProcess::WaitUntilSettled(DWORD timeoutMs) const {
+    // The launch ends with the application minimized and both windows hidden.
+    return WaitFor(
+        [&] {
+            HWND main = MainWindow();
+            HWND application = ApplicationWindow();
+            return main && application && TrayWindow() && IsIconic(application) &&
+                   !IsWindowVisible(main) && !IsWindowVisible(application);
+        },
+        timeoutMs);
+}
+
+std::vector<HWND> QuorvialProcess::Children(const wchar_t* className) const {
+    std::vector<HWND> children;
+    HWND main = MainWindow();
+    if (!main) return children;
+    // Direct children only, which the system lists in the order of creation.
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == className) children.push_back(child);
+    }
+    return children;
+}
+
+HWND QuorvialProcess::Edit(int index) const {
+    const std::vector<HWND> edits = Children(kEditClass);
+    return index < static_cast<int>(edits.size()) ? edits[index] : nullptr;
+}
+
+HWND QuorvialProcess::Button(int index) const {
+    const std::vector<HWND> buttons = Children(kButtonClass);
+    return index < static_cast<int>(buttons.size()) ? buttons[index] : nullptr;
+}
+
+std::string QuorvialProcess::Text(HWND control) const { return Narrow(WindowText(control)); }
+
+void QuorvialProcess::SetText(HWND control, const std::string& text) const {
+    const std::wstring wide = Widen(text);
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void QuorvialProcess::Click(HWND button) const {
+    // Posted: a click may open a modal box, which would hold a sent message.
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+HWND QuorvialProcess::MessageBoxWindow() const {
+    for (HWND window : TopLevelWindows()) {
+        if (ClassOf(window) == kMessageBoxClass && WindowText(window) == kTitle &&
+            IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+std::wstring QuorvialProcess::MessageBoxText(HWND box) const {
+    // The box's message is its static control that has text (the icon's has none).
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (_wcsicmp(ClassOf(child).c_str(), L"Static") != 0) continue;
+        std::wstring text = WindowText(child);
+        if (!text.empty()) return text;
+    }
+    return {};
+}
+
+void QuorvialProcess::Close() const {
+    if (HWND main = MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+std::vector<DWORD> ProcessesNamed(const std::string& fileName) {
+    std::vector<DWORD> ids;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        if (_stricmp(entry.szExeFile, fileName.c_str()) == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+void EndProcessesNamed(const std::string& fileName) {
+    for (DWORD id : ProcessesNamed(fileName)) EndProcessById(id);
+}

@@ -1,0 +1,92 @@
+// Drives the real quorvial.exe from outside, as an operator or the system
+// would: a copy in a folder of its own (the settings file and the log go
+// beside it), its windows found by process, its controls reached by messages.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// A folder with a copy of quorvial.exe, removed with everything in it.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    const std::string& Directory() const { return directory_; }
+    std::string Path(const std::string& name) const { return directory_ + "\\" + name; }
+    std::string Exe() const { return Path("quorvial.exe"); }
+    std::string Ini() const { return Path("quorvial.ini"); }
+    std::string Log() const { return Path("quorvial.log"); }
+
+    void WriteSettings(const std::string& watched, const std::string& companion,
+                       const std::string& interval) const;
+    // The messages of the log's lines, in order (date and time cut off).
+    std::vector<std::string> LogMessages() const;
+
+private:
+    std::string directory_;
+};
+
+// One run of quorvial.exe. Ends it when the object goes: by closing its
+// window when it still has one, so its tray icon goes too, else by force.
+class QuorvialProcess {
+public:
+    explicit QuorvialProcess(const Sandbox& sandbox, int showCommand = -1);
+    ~QuorvialProcess();
+    QuorvialProcess(const QuorvialProcess&) = delete;
+    QuorvialProcess& operator=(const QuorvialProcess&) = delete;
+
+    bool Started() const { return info_.hProcess != nullptr; }
+    DWORD Id() const { return info_.dwProcessId; }
+    bool Running() const;
+    // Waits for the process to end; false when it is still running then.
+    bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
+
+    // The main window and the application's window (which carries the
+    // taskbar button); nullptr until they exist.
+    HWND MainWindow() const;
+    HWND ApplicationWindow() const;
+    HWND TrayWindow() const;
+    // Waits until the main window exists and the launch has hidden it.
+    bool WaitUntilSettled(DWORD timeoutMs = 30000) const;
+
+    // The form's controls, found by their classes in creation order.
+    HWND Edit(int index) const;  // 0 watched, 1 companion, 2 interval
+    HWND Button(int index) const;  // 0 Start, 1 Stop
+    std::string Text(HWND control) const;
+    void SetText(HWND control, const std::string& text) const;
+    // A click as the button reports it to its window.
+    void Click(HWND button) const;
+
+    // A message box of this process captioned with the title, or nullptr.
+    HWND MessageBoxWindow() const;
+    std::wstring MessageBoxText(HWND box) const;
+
+    // Asks the main window to close, as its close button does.
+    void Close() const;
+
+private:
+    std::vector<HWND> TopLevelWindows() const;
+    std::vector<HWND> Children(const wchar_t* className) const;
+
+    PROCESS_INFORMATION info_{};
+};
+
+// Waits until condition() holds, polling; false when it never did in time.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs, DWORD pollMs = 50) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(pollMs);
+    }
+}
+
+// The IDs of running processes with this executable file name (any case).
+std::vector<DWORD> ProcessesNamed(const std::string& fileName);
+void EndProcessesNamed(const std::string& fileName);
