@@ -50,14 +50,22 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
                                nullptr, instance, handler);
     }
     WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
     if (!GetClassInfoExW(instance, windowClass.name, &info)) {
+        if (windowClass.base) {
+            // The control keeps its own class style, extra bytes, cursor and
+            // background; only the procedure and the name are ours.
+            if (!GetClassInfoExW(nullptr, windowClass.base, &info)) return nullptr;
+            info.style &= ~CS_GLOBALCLASS;
+        } else {
+            info.style = windowClass.style;
+            info.hIcon = windowClass.icon;
+            info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            info.hbrBackground = windowClass.background;
+        }
         info.cbSize = sizeof info;
-        info.style = windowClass.style;
         info.lpfnWndProc = HandlerWindowProc;
         info.hInstance = instance;
-        info.hIcon = windowClass.icon;
-        info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        info.hbrBackground = windowClass.background;
         info.lpszClassName = windowClass.name;
         RegisterClassExW(&info);
     }
@@ -65,12 +73,20 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
                            height, parent, nullptr, instance, handler);
 }
 
+WNDPROC SystemClassProc(const wchar_t* base) {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    return GetClassInfoExW(nullptr, base, &info) ? info.lpfnWndProc : nullptr;
+}
+
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return IsWindowUnicode(window) ? DefWindowProcW(window, message, wParam, lParam)
                                    : DefWindowProcA(window, message, wParam, lParam);
 }
 
-void SetExceptionSink(ExceptionSink sink) { g_exceptionSink = sink; }
+void SetExceptionSink(ExceptionSink sink) {
+    g_exceptionSink = sink;
+}
 
 void ReportException(const char* message) {
     if (g_exceptionSink) g_exceptionSink(message);
