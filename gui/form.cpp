@@ -202,10 +202,9 @@ LRESULT TForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (LOWORD(wParam) == WA_INACTIVE) {
                 const HWND focus = GetFocus();
                 if (focus && IsChild(window, focus)) lastFocus_ = focus;
-            } else if (!HIWORD(wParam)) {
-                FocusControl();
             }
-            return 0;
+            // Activation focuses the form itself, which hands the focus on.
+            break;
         case WM_SETFOCUS:
             FocusControl();
             return 0;
