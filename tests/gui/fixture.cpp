@@ -55,9 +55,9 @@ SampleForm::SampleForm(TNotifyEvent onCreate) {
     Loaded();
 }
 
-void GuiTest::TearDown() {
+GuiTest::~GuiTest() {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
 }
 

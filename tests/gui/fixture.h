@@ -64,12 +64,13 @@ public:
     TOpenDialog* MainOpenDialog;
 };
 
-// A fresh application per test; whatever a test leaves in the queue,
-// WM_QUIT included, is discarded after it.
+// A fresh application per test. The quit message that closing or destroying
+// a main window posts is discarded once the test's windows are gone, so that
+// the next test in the same process starts with a quiet queue.
 class GuiTest : public ::testing::Test {
 protected:
-    void SetUp() override { app.SetTitle(L"Quorvial 1.0"); }
-    void TearDown() override;
+    GuiTest() { app.SetTitle(L"Quorvial 1.0"); }
+    ~GuiTest() override;
 
     TestApplication app;
 };
