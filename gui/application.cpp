@@ -22,10 +22,11 @@ TApplication::TApplication() {
     SetExceptionSink(ShowThroughApplication);
     // A zero-sized, visible popup: the system gives it the taskbar button,
     // while the main window, owned by it, has none of its own.
-    handle_ = CreateHandlerWindow(
-        {kApplicationClass}, this, 0, L"",
-        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr);
+    handle_ = CreateHandlerWindow({kApplicationClass}, this, 0, L"",
+                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
+                                      WS_MINIMIZEBOX,
+                                  GetSystemMetrics(SM_CXSCREEN) / 2,
+                                  GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr);
 }
 
 TApplication::~TApplication() {
@@ -88,13 +89,9 @@ void TApplication::Terminate() {
     PostQuitMessage(0);
 }
 
-void TApplication::Halt(int exitCode) {
-    std::exit(exitCode);
-}
+void TApplication::Halt(int exitCode) { std::exit(exitCode); }
 
-bool TApplication::Minimized() const {
-    return handle_ && IsIconic(handle_);
-}
+bool TApplication::Minimized() const { return handle_ && IsIconic(handle_); }
 
 void TApplication::Minimize() {
     if (Minimized()) return;

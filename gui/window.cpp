@@ -50,7 +50,6 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
                                nullptr, instance, handler);
     }
     WNDCLASSEXW info{};
-    info.cbSize = sizeof info;
     if (!GetClassInfoExW(instance, windowClass.name, &info)) {
         if (windowClass.base) {
             // The control keeps its own class style, extra bytes, cursor and
@@ -74,6 +73,7 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
 }
 
 WNDPROC SystemClassProc(const wchar_t* base) {
+    if (!base) return nullptr;
     WNDCLASSEXW info{};
     info.cbSize = sizeof info;
     return GetClassInfoExW(nullptr, base, &info) ? info.lpfnWndProc : nullptr;
@@ -84,9 +84,7 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                                    : DefWindowProcA(window, message, wParam, lParam);
 }
 
-void SetExceptionSink(ExceptionSink sink) {
-    g_exceptionSink = sink;
-}
+void SetExceptionSink(ExceptionSink sink) { g_exceptionSink = sink; }
 
 void ReportException(const char* message) {
     if (g_exceptionSink) g_exceptionSink(message);

@@ -25,7 +25,7 @@ struct WindowClass {
     // the window keeps that control's behaviour while its messages still come
     // through the one thunk, and the handler hands whatever it leaves to the
     // control's own procedure (SystemClassProc). No second procedure of ours
-    // is ever installed on a window.
+    // is ever installed on a window. Wide classes only.
     const wchar_t* base = nullptr;
 };
 
