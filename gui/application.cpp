@@ -100,8 +100,11 @@ void TApplication::Minimize() {
 }
 
 void TApplication::ShowException(const char* message) {
-    const std::wstring text = AnsiToWide(MessageForDisplay(message));
-    MessageBoxW(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+    ShowErrorBox(AnsiToWide(MessageForDisplay(message)), title_);
+}
+
+void TApplication::ShowErrorBox(const std::wstring& text, const std::wstring& caption) {
+    MessageBoxW(handle_, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -31,6 +31,7 @@ public:
     void ProcessMessages();
     // Asks the loop to end.
     void Terminate();
+    bool Terminated() const { return terminated_; }
     // Ends the process at once with normal clean-up of the runtime.
     [[noreturn]] void Halt(int exitCode);
 
@@ -45,6 +46,11 @@ public:
     // The show command the process was started with (STARTUPINFO), or
     // SW_SHOWNORMAL when none was given.
     static int StartupShowCommand();
+
+protected:
+    // Puts the error box on the screen; tests override it to read what the
+    // operator would see without a modal box waiting for a click.
+    virtual void ShowErrorBox(const std::wstring& text, const std::wstring& caption);
 
 private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -51,18 +51,32 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
     }
     WNDCLASSEXW info{};
     if (!GetClassInfoExW(instance, windowClass.name, &info)) {
+        if (windowClass.base) {
+            // The control keeps its own class style, extra bytes, cursor and
+            // background; only the procedure and the name are ours.
+            if (!GetClassInfoExW(nullptr, windowClass.base, &info)) return nullptr;
+            info.style &= ~CS_GLOBALCLASS;
+        } else {
+            info.style = windowClass.style;
+            info.hIcon = windowClass.icon;
+            info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            info.hbrBackground = windowClass.background;
+        }
         info.cbSize = sizeof info;
-        info.style = windowClass.style;
         info.lpfnWndProc = HandlerWindowProc;
         info.hInstance = instance;
-        info.hIcon = windowClass.icon;
-        info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        info.hbrBackground = windowClass.background;
         info.lpszClassName = windowClass.name;
         RegisterClassExW(&info);
     }
     return CreateWindowExW(exStyle, windowClass.name, caption ? caption : L"", style, x, y, width,
                            height, parent, nullptr, instance, handler);
+}
+
+WNDPROC SystemClassProc(const wchar_t* base) {
+    if (!base) return nullptr;
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    return GetClassInfoExW(nullptr, base, &info) ? info.lpfnWndProc : nullptr;
 }
 
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

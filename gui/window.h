@@ -21,6 +21,12 @@ struct WindowClass {
     // message windows want; visible windows are wide so captions read right
     // on any code page.
     bool ansi = false;
+    // A system control class (L"EDIT", L"BUTTON", L"STATIC") to superclass:
+    // the window keeps that control's behaviour while its messages still come
+    // through the one thunk, and the handler hands whatever it leaves to the
+    // control's own procedure (SystemClassProc). No second procedure of ours
+    // is ever installed on a window. Wide classes only.
+    const wchar_t* base = nullptr;
 };
 
 // Registers the class on first use and creates a window whose messages reach
@@ -28,6 +34,10 @@ struct WindowClass {
 HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler, DWORD exStyle,
                          const wchar_t* caption, DWORD style, int x, int y, int width, int height,
                          HWND parent);
+
+// The window procedure of a system control class; the default processing of
+// a window whose class superclasses it.
+WNDPROC SystemClassProc(const wchar_t* base);
 
 // Default processing for the window's character set.
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

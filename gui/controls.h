@@ -1,0 +1,115 @@
+// The controls of a form: child windows of the form that owns them, each a
+// superclass of a system control so that its messages come through the one
+// window-procedure thunk. Positions and sizes are in the form's pixels; the
+// form scales them when it is loaded. The tab order is the creation order.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "gui/component.h"
+#include "gui/window.h"
+
+class TForm;
+
+class TControl : public TComponent, protected WindowHandler {
+public:
+    ~TControl() override;
+
+    HWND Handle() const { return handle_; }
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetBounds(int left, int top, int width, int height);
+
+    bool Enabled() const;
+    virtual void SetEnabled(bool enabled);
+
+protected:
+    // Creates the window as a child of owner, which also owns the component.
+    TControl(TForm* owner, const WindowClass& windowClass, DWORD style, DWORD exStyle);
+
+    // Messages this class does not handle: the system control's own procedure.
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT DefaultHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // A WM_COMMAND notification that the control sent to its form.
+    virtual void Notify(WORD /*code*/) {}
+    // Called after the font changed, for controls whose size follows it.
+    virtual void AdjustSize() {}
+    virtual void ScaleBy(int multiplier, int divisor);
+
+private:
+    friend class TForm;
+    void SetFont(HFONT font);
+
+    HWND handle_ = nullptr;
+    WNDPROC baseProc_ = nullptr;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// A static text that sizes itself to its caption.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TForm* owner);
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+
+protected:
+    void AdjustSize() override;
+};
+
+// What the edit-type controls share; the watch switches all of them at once.
+class TCustomEdit : public TControl {
+public:
+    // ANSI text, converted at the window's wide boundary.
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    // 0 means no limit of the program's own.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int length);
+
+protected:
+    TCustomEdit(TForm* owner, DWORD extraStyle);
+
+private:
+    int maxLength_ = 0;
+};
+
+inline bool IsEditControl(const TComponent* component) {
+    return dynamic_cast<const TCustomEdit*>(component) != nullptr;
+}
+
+// A single-line edit.
+class TEdit : public TCustomEdit {
+public:
+    explicit TEdit(TForm* owner);
+
+    // Raised after the edit has handled the double click itself.
+    TNotifyEvent OnDblClick;
+
+protected:
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// A push button.
+class TButton : public TControl {
+public:
+    explicit TButton(TForm* owner);
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+
+    TNotifyEvent OnClick;
+
+protected:
+    void Notify(WORD code) override;
+};

@@ -1,0 +1,117 @@
+// The form: a top-level window owned by the application's window (so the
+// taskbar button stays the application's), with its controls laid out in
+// design pixels and scaled to the screen when the form is loaded.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "gui/component.h"
+#include "gui/window.h"
+
+class TControl;
+
+// Owns one GDI font.
+class ScopedFont {
+public:
+    ScopedFont() = default;
+    explicit ScopedFont(HFONT font) : font_(font) {}
+    ScopedFont(const ScopedFont&) = delete;
+    ScopedFont& operator=(const ScopedFont&) = delete;
+    ScopedFont(ScopedFont&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
+    ScopedFont& operator=(ScopedFont&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            font_ = std::exchange(other.font_, nullptr);
+        }
+        return *this;
+    }
+    ~ScopedFont() { Reset(); }
+
+    HFONT Get() const { return font_; }
+    void Reset() {
+        if (font_) DeleteObject(font_);
+        font_ = nullptr;
+    }
+
+private:
+    HFONT font_ = nullptr;
+};
+
+// The text height of a font on the screen: how tall a line of its text is
+// drawn, the measure by which a form laid out for one screen fits another.
+int ScreenTextHeight(HFONT font);
+
+// What a close does once OnClose has returned: caNone keeps the window open.
+enum class TCloseAction { caNone, caHide };
+using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
+
+class TForm : public TComponent, private WindowHandler {
+public:
+    // The window is laid out at 96 pixels per inch with this font, whose text
+    // is 13 pixels high there.
+    static constexpr int kDesignPixelsPerInch = 96;
+    static constexpr int kDesignTextHeight = 13;
+    static constexpr int kDesignFontHeight = -11;
+    static constexpr wchar_t kFontName[] = L"MS Sans Serif";
+
+    explicit TForm(TComponent* owner = nullptr);
+    ~TForm() override;
+
+    // The window, created hidden with the form.
+    HWND Handle() const { return handle_; }
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+
+    // The outer position on the screen, as designed; scaling leaves it alone.
+    int Left() const;
+    int Top() const;
+    void SetPosition(int left, int top);
+
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientSize(int width, int height);
+
+    // Not owned: the icon must outlive the form.
+    HICON Icon() const { return icon_; }
+    void SetIcon(HICON icon);
+
+    // Every control of the form draws its text with this font.
+    HFONT Font() const { return font_.Get(); }
+    int FontHeight() const { return fontHeight_; }
+
+    // The derived form calls this as the last step of its constructor, once
+    // its components exist and are set: the form scales itself to the
+    // screen's text height, then raises OnCreate. An exception from OnCreate
+    // is shown by the error display and the form goes on existing.
+    void Loaded() override;
+
+    // Multiplies the client size, the controls' positions and sizes, and the
+    // font height by multiplier / divisor.
+    void ScaleBy(int multiplier, int divisor);
+
+    TNotifyEvent OnCreate;
+    // Raised by the close command with the action caHide; an exception from
+    // the handler keeps the window open. When the action stays caHide, the
+    // main window ends the application and any other form hides.
+    TCloseEvent OnClose;
+
+private:
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Close();
+    void SetFontHeight(int height);
+    TControl* FindControl(HWND window) const;
+    void FocusControl();
+
+    HWND handle_ = nullptr;
+    HICON icon_ = nullptr;
+    ScopedFont font_;
+    int fontHeight_ = kDesignFontHeight;
+    // The control that had the focus when the form was last deactivated;
+    // activation gives it back, as the dialog manager does for dialogs.
+    HWND lastFocus_ = nullptr;
+};

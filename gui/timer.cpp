@@ -1,0 +1,47 @@
+#include "gui/timer.h"
+
+namespace {
+
+constexpr wchar_t kTimerClass[] = L"QuorvialTimer";
+constexpr UINT_PTR kTimerId = 1;
+
+}  // namespace
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) {
+    // A message-only window: it receives WM_TIMER and is never seen.
+    handle_ = CreateHandlerWindow({kTimerClass}, this, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
+    Restart();
+}
+
+TTimer::~TTimer() {
+    if (!handle_) return;
+    KillTimer(handle_, kTimerId);
+    DestroyWindow(handle_);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Restart();
+}
+
+void TTimer::SetInterval(unsigned intervalMs) {
+    if (intervalMs == interval_) return;
+    interval_ = intervalMs;
+    Restart();
+}
+
+void TTimer::Restart() {
+    if (!handle_) return;
+    KillTimer(handle_, kTimerId);
+    if (enabled_ && interval_ > 0) SetTimer(handle_, kTimerId, interval_, nullptr);
+}
+
+LRESULT TTimer::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kTimerId) {
+        if (OnTimer) OnTimer(this);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) handle_ = nullptr;
+    return DefaultWindowProc(window, message, wParam, lParam);
+}

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace {
+
+class SpinEditTest : public GuiTest {
+protected:
+    void Type(wchar_t key) { SendMessageW(spin.Handle(), WM_CHAR, key, 1); }
+    void Press(WPARAM key) { SendMessageW(spin.Handle(), WM_KEYDOWN, key, 1); }
+    std::wstring Shown() { return WindowTextOf(spin.Handle()); }
+    void ShowForm() {
+        app.SetMainWindow(form.Handle());
+        ShowWindow(form.Handle(), SW_SHOW);
+        SetActiveWindow(form.Handle());
+    }
+    HWND Arrows() { return GetWindow(spin.Handle(), GW_CHILD); }
+    // A point in the upper (up) or lower (down) arrow, in the arrows' client coordinates.
+    POINT ArrowPoint(bool up) {
+        RECT client{};
+        GetClientRect(Arrows(), &client);
+        return {client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4};
+    }
+    void ClickArrow(bool up) {
+        const POINT at = ArrowPoint(up);
+        PostMessageW(Arrows(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageW(Arrows(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        PumpFor(50);
+    }
+
+    SampleForm form;
+    CountingSpinEdit& spin = *form.TimeIntEdit;
+};
+
+wchar_t LocaleDecimalSeparator() {
+    wchar_t separator[4] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4);
+    return separator[0];
+}
+
+}  // namespace
+
+TEST_F(SpinEditTest, OnlyCharactersThatCanBePartOfANumberAreTyped) {
+    const wchar_t separator = LocaleDecimalSeparator();
+    const wchar_t otherSeparator = separator == L'.' ? L',' : L'.';
+    const struct {
+        wchar_t key;
+        bool accepted;
+    } cases[] = {
+        {L'0', true},      {L'7', true},   {L'9', true},  {L'+', true},  {L'-', true},
+        {separator, true}, {L'a', false},  {L'Z', false}, {L' ', false}, {otherSeparator, false},
+        {L'$', false},     {L'\r', false}, {L'я', false},
+    };
+    for (const auto& c : cases) {
+        spin.SetText("");
+        spin.beeps = 0;
+        Type(c.key);
+        EXPECT_EQ(Shown(), c.accepted ? std::wstring(1, c.key) : L"") << int(c.key);
+        EXPECT_EQ(spin.beeps, c.accepted ? 0 : 1) << int(c.key);
+    }
+    // Control characters other than Enter pass to the edit: backspace edits.
+    spin.SetText("12");
+    SendMessageW(spin.Handle(), EM_SETSEL, 2, 2);
+    spin.beeps = 0;
+    Type(L'\b');
+    EXPECT_EQ(Shown(), L"1");
+    Type(L'\x01');
+    EXPECT_EQ(spin.beeps, 0);
+}
+
+TEST_F(SpinEditTest, AtMostThreeCharactersAreTyped) {
+    spin.SetText("");
+    for (wchar_t key : {L'1', L'2', L'3', L'4'}) Type(key);
+    EXPECT_EQ(Shown(), L"123");
+    EXPECT_EQ(spin.beeps, 0);
+}
+
+TEST_F(SpinEditTest, PastedTextIsNotFilteredButHeldToThreeCharacters) {
+    ASSERT_TRUE(OpenClipboard(form.Handle()));
+    EmptyClipboard();
+    const wchar_t text[] = L"ab5de";
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    memcpy(GlobalLock(memory), text, sizeof text);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+
+    spin.SetText("");
+    SendMessageW(spin.Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(Shown(), L"ab5");
+    EXPECT_EQ(spin.beeps, 0);
+}
+
+TEST_F(SpinEditTest, UpAndDownKeysStepByOneWithinTheRange) {
+    const struct {
+        const char* text;
+        WPARAM key;
+        const char* after;
+    } cases[] = {
+        {"10", VK_UP, "11"},
+        {"11", VK_DOWN, "10"},
+        {"10", VK_DOWN, "10"},
+        {"599", VK_UP, "600"},
+        {"600", VK_UP, "600"},
+        {"5", VK_UP, "10"},
+        {"700", VK_DOWN, "600"},
+        {"$1F", VK_UP, "32"},
+        // Not a number: counted from the minimum.
+        {"abc", VK_UP, "11"},
+        {"", VK_UP, "11"},
+        {"-", VK_DOWN, "10"},
+    };
+    for (const auto& c : cases) {
+        spin.SetText(c.text);
+        Press(c.key);
+        EXPECT_EQ(spin.Text(), c.after) << c.text << (c.key == VK_UP ? " up" : " down");
+    }
+    // Through the application's loop, whose dialog navigation leaves arrows to the edit.
+    ShowForm();
+    SetFocus(spin.Handle());
+    spin.SetText("42");
+    PostMessageW(spin.Handle(), WM_KEYDOWN, VK_UP, 1);
+    EXPECT_TRUE(PumpUntil([&] { return spin.Text() == "43"; }, 2000));
+}
+
+TEST_F(SpinEditTest, EnterBeepsAndIsDroppedThroughTheApplicationsLoop) {
+    ShowForm();
+    int clicks = 0;
+    form.StartButton->OnClick = [&](TComponent*) { ++clicks; };
+    SetFocus(spin.Handle());
+    spin.SetText("12");
+    PostMessageW(spin.Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil([&] { return spin.beeps == 1; }, 2000));
+    EXPECT_EQ(spin.Text(), "12");
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(SpinEditTest, ArrowButtonsStepAndPutTheFocusIntoTheField) {
+    ShowForm();
+    SetFocus(form.Proc1Edit->Handle());
+    spin.SetText("10");
+    ClickArrow(true);
+    EXPECT_EQ(spin.Text(), "11");
+    EXPECT_EQ(GetFocus(), spin.Handle());
+    ClickArrow(false);
+    EXPECT_EQ(spin.Text(), "10");
+    ClickArrow(false);
+    EXPECT_EQ(spin.Text(), "10");
+    spin.SetText("abc");
+    ClickArrow(true);
+    EXPECT_EQ(spin.Text(), "11");
+    spin.SetText("600");
+    ClickArrow(true);
+    EXPECT_EQ(spin.Text(), "600");
+}
+
+TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod) {
+    ShowForm();
+    PumpFor(300);  // real cursor positions need the mapped window
+    POINT at = ArrowPoint(true);
+    POINT screen = at;
+    ClientToScreen(Arrows(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    spin.SetText("10");
+
+    std::vector<DWORD> steps;  // ms after the press at which the value changed
+    std::string last = spin.Text();
+    const DWORD pressed = GetTickCount();
+    PostMessageW(Arrows(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PumpUntil(
+        [&] {
+            const std::string now = spin.Text();
+            if (now != last) steps.push_back(GetTickCount() - pressed);
+            last = now;
+            return steps.size() >= 5;
+        },
+        5000);
+    PostMessageW(Arrows(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PumpFor(50);
+    const std::string released = spin.Text();
+    PumpFor(300);
+
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(released, spin.Text());                // no step once the button is up
+    EXPECT_LT(steps[0], TSpinEdit::kRepeatDelayMs);  // the press itself steps
+    EXPECT_GE(steps[1] - steps[0], TSpinEdit::kRepeatDelayMs - 20);
+    for (std::size_t i = 2; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i] - steps[i - 1], TSpinEdit::kRepeatPeriodMs - 20) << i;
+        EXPECT_LT(steps[i] - steps[i - 1], TSpinEdit::kRepeatDelayMs - 20) << i;
+    }
+}
+
+TEST_F(SpinEditTest, LeavingForAnotherControlBringsANumberIntoRange) {
+    ShowForm();
+    const struct {
+        const char* text;
+        const char* after;
+    } cases[] = {
+        {"5", "10"},
+        {"700", "600"},
+        {"-3", "10"},
+        {"60", "60"},
+        {"010", "010"},
+        // Not numbers: left as they are.
+        {"abc", "abc"},
+        {"", ""},
+        {"-", "-"},
+        {"1.5", "1.5"},
+    };
+    for (const auto& c : cases) {
+        SetFocus(spin.Handle());
+        spin.SetText(c.text);
+        SetFocus(form.Proc2Edit->Handle());
+        EXPECT_EQ(spin.Text(), c.after) << c.text;
+    }
+    // A click on Start takes the focus before the click is handled.
+    std::string seen;
+    form.StartButton->OnClick = [&](TComponent*) { seen = spin.Text(); };
+    SetFocus(spin.Handle());
+    spin.SetText("5");
+    SendMessageW(form.StartButton->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(seen, "10");
+}
+
+TEST_F(SpinEditTest, DeactivatingHidingOrClosingTheWindowIsNotLeavingTheField) {
+    ShowForm();
+    SetFocus(spin.Handle());
+    spin.SetText("5");
+
+    // Another window of the application becomes active.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
+                                 nullptr, nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    EXPECT_NE(GetFocus(), spin.Handle());
+    EXPECT_EQ(spin.Text(), "5");
+    // Active again, the form gives the focus back to the field; leaving it
+    // for another control now counts.
+    SetActiveWindow(form.Handle());
+    EXPECT_EQ(GetFocus(), spin.Handle());
+    EXPECT_EQ(spin.Text(), "5");
+    SetFocus(form.Proc1Edit->Handle());
+    EXPECT_EQ(spin.Text(), "10");
+    DestroyWindow(other);
+
+    SetFocus(spin.Handle());
+    spin.SetText("700");
+    ShowWindow(form.Handle(), SW_HIDE);
+    EXPECT_EQ(spin.Text(), "700");
+
+    // Closing: what the close handler reads is the text as it stands.
+    ShowWindow(form.Handle(), SW_SHOW);
+    SetActiveWindow(form.Handle());
+    EXPECT_EQ(GetFocus(), spin.Handle());
+    spin.SetText("3");
+    std::string atClose;
+    form.OnClose = [&](TComponent*, TCloseAction&) { atClose = spin.Text(); };
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(atClose, "3");
+    EXPECT_EQ(spin.Text(), "3");
+}
+
+TEST_F(SpinEditTest, ValueReadsTheTextOrTheMinimumAndSettingItBringsItIntoRange) {
+    const struct {
+        const char* text;
+        int value;
+    } reads[] = {
+        {"77", 77},  {"5", 5}, {"700", 700}, {" 42", 42}, {"$1F", 31},
+        {"abc", 10}, {"", 10}, {"-", 10},    {"1.5", 10},
+    };
+    for (const auto& r : reads) {
+        spin.SetText(r.text);
+        EXPECT_EQ(spin.Value(), r.value) << r.text;
+    }
+    const struct {
+        int value;
+        const char* text;
+    } writes[] = {{77, "77"}, {5, "10"}, {1000, "600"}, {-2147483647 - 1, "10"}, {600, "600"}};
+    for (const auto& w : writes) {
+        spin.SetValue(w.value);
+        EXPECT_EQ(spin.Text(), w.text) << w.value;
+    }
+}
