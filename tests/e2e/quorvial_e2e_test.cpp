@@ -2,6 +2,7 @@
 // windows reached by messages and the real mouse, its files read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,16 @@ std::string StopLine(const std::string& imageName) { return kStopMessage + image
 
 bool Visible(HWND window) { return window && IsWindowVisible(window); }
 
-// The mouse of the X display, through xdotool: Wine starts Unix programs too.
+// The mouse of the X display, through xdotool. Wine starts Unix programs for
+// us but hands back no handle to wait on, so the script reports through a file.
 bool RealDoubleClickOnTrayIcon() {
-    std::string commandLine = "/bin/sh " QV_SOURCE_DIR "/tests/e2e/click_tray_icon.sh";
+    static int count = 0;
+    const std::string unixStatus = "/tmp/qv_click_" + std::to_string(GetCurrentProcessId()) +
+                                   "_" + std::to_string(++count);
+    std::string status = "Z:" + unixStatus;
+    std::replace(status.begin(), status.end(), '/', '\\');
+    DeleteFileA(status.c_str());
+    std::string commandLine = "/bin/sh " QV_SOURCE_DIR "/tests/e2e/click_tray_icon.sh " + unixStatus;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -33,10 +41,12 @@ bool RealDoubleClickOnTrayIcon() {
                         &startup, &info)) {
         return false;
     }
-    const bool done = WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return done;
+    if (info.hThread) CloseHandle(info.hThread);
+    if (info.hProcess) CloseHandle(info.hProcess);
+    const bool done = WaitFor([&] { return FileExists(status); }, 30000, 100);
+    const bool clicked = done && ReadFileBytes(status).rfind("0", 0) == 0;
+    DeleteFileA(status.c_str());
+    return clicked;
 }
 
 class Quorvial : public ::testing::Test {
@@ -185,8 +195,8 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     quorvial.Close();
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
-    const std::wstring expected =
-        L"Unable to write to " + std::wstring(sandbox.Ini().begin(), sandbox.Ini().end()) + L".";
+    const std::string ini = sandbox.Ini();
+    const std::wstring expected = L"Unable to write to " + std::wstring(ini.begin(), ini.end()) + L".";
     EXPECT_EQ(quorvial.MessageBoxText(box), expected);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));

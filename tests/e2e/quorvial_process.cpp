@@ -26,11 +26,13 @@ std::wstring ClassOf(HWND window) {
 }
 
 std::wstring WindowText(HWND window) {
-    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    // A fixed buffer: the length a window of another process reports may
+    // already be out of date when the text is fetched.
+    constexpr std::size_t kMaxText = 4096;
+    std::wstring text(kMaxText, L'\0');
     const LRESULT copied =
         SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(copied));
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
     return text;
 }
 
