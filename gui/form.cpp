@@ -110,6 +110,15 @@ void TForm::Loaded() {
         CreateFormFont(MulDiv(kDesignFontHeight, ScreenPixelsPerInch(), kDesignPixelsPerInch)));
     const int textHeight = ScreenTextHeight(screenFont.Get());
     if (textHeight > 0 && textHeight != kDesignTextHeight) ScaleBy(textHeight, kDesignTextHeight);
+    // Labels are text painted on the form beneath its fields: one whose
+    // caption comes out wider than designed (another font, another code page)
+    // must not cover the field beside it.
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* label = dynamic_cast<TLabel*>(Components(i))) {
+            SetWindowPos(label->Handle(), HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
     if (!OnCreate) return;
     try {
         OnCreate(this);
