@@ -5,18 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
 
-"$root/scripts/setup.sh"
+. "$root/scripts/lib.sh"
 
-# The shipped build is 32-bit; a host that cannot run 32-bit Wine gets the
-# 64-bit one, which behaves the same.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  arch=i686 winearch=win32
-else
-  arch=x86_64 winearch=win64
-fi
-cmake -S "$root" -B "$build/$arch" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
-cmake --build "$build/$arch" --target quorvial -j "$(nproc)"
+"$root/scripts/setup.sh"
+qv_pick_arch
+qv_build_product "$build"
 exe="$build/$arch/bin/quorvial.exe"
 
 # A prefix of its own that persists between runs, so the second start is quick.
@@ -33,13 +26,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u /tmp/quorvial-xvfb.XXXXXX)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r display <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$display"
+  qv_start_xvfb
   echo "No X display was set: Quorvial runs on the virtual display $DISPLAY."
   echo "scripts/screenshot.sh shows what its window looks like."
 fi

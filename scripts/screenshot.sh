@@ -8,15 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
 out=$(realpath -m "${1:-$root/docs/window.png}")
 
+. "$root/scripts/lib.sh"
+
 "$root/scripts/setup.sh"
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  arch=i686 winearch=win32
-else
-  arch=x86_64 winearch=win64
-fi
-cmake -S "$root" -B "$build/$arch" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
-cmake --build "$build/$arch" --target quorvial -j "$(nproc)"
+qv_pick_arch
+qv_build_product "$build"
 
 work=$(mktemp -d /tmp/quorvial-shot.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -5,6 +5,8 @@
 # QV_KEEP_DISPLAY=1 uses the caller's $DISPLAY instead of a private Xvfb.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+. "$here/lib.sh"
 arch=$1; shift
 
 export WINEARCH=$arch
@@ -21,13 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "${QV_KEEP_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u /tmp/quorvial-xvfb.XXXXXX)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r display <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$display"
+  qv_start_xvfb
 fi
 
 # A warm, persistent wineserver: without it every test pays the start-up, and

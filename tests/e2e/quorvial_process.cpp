@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gui/text.h"
 #include "tests/helpers/launch.h"
 #include "tests/watch_win/test_support.h"
 
@@ -34,25 +35,6 @@ std::wstring WindowText(HWND window) {
         SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
     return text;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr,
-                                           nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-    return wide;
 }
 
 struct WindowSearch {
@@ -195,10 +177,10 @@ HWND QuorvialProcess::Button(int index) const {
     return index < static_cast<int>(buttons.size()) ? buttons[index] : nullptr;
 }
 
-std::string QuorvialProcess::Text(HWND control) const { return Narrow(WindowText(control)); }
+std::string QuorvialProcess::Text(HWND control) const { return WideToAnsi(WindowText(control)); }
 
 void QuorvialProcess::SetText(HWND control, const std::string& text) const {
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = AnsiToWide(text);
     SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 

@@ -1,0 +1,31 @@
+# Shared by the scripts that build and run the program: sourced, not run.
+
+# Sets arch and winearch: the shipped 32-bit build where this host can run
+# 32-bit Wine, else the 64-bit one, which behaves the same.
+qv_pick_arch() {
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    arch=i686 winearch=win32
+  else
+    arch=x86_64 winearch=win64
+  fi
+}
+
+# Builds quorvial.exe for $arch into $1/$arch.
+qv_build_product() {
+  cmake -S "$root" -B "$1/$arch" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
+  cmake --build "$1/$arch" --target quorvial -j "$(nproc)"
+}
+
+# Starts a virtual X display of its own and exports DISPLAY; its PID goes
+# into xvfb_pid for the caller to end.
+qv_start_xvfb() {
+  local fifo display
+  fifo=$(mktemp -u /tmp/quorvial-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r display <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+}
