@@ -150,17 +150,18 @@ TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndTheEditsAreKnownAsSuch) {
         EXPECT_EQ(form.Components(i)->Owner(), &form) << i;
         EXPECT_EQ(IsEditControl(form.Components(i)), expected[i].second) << i;
     }
-    // Eight child windows, in creation order (which is the tab order): the
-    // spin edit's arrows are its own child, not the form's.
+    // Eight child windows: the fields in creation order (which is the tab
+    // order), then the labels, which lie beneath them. The spin edit's arrows
+    // are its own child, not the form's.
     std::vector<HWND> children;
     for (HWND child = GetWindow(form.Handle(), GW_CHILD); child;
          child = GetWindow(child, GW_HWNDNEXT)) {
         children.push_back(child);
     }
     const std::vector<HWND> controls = {
-        form.Proc1Label->Handle(),  form.Proc2Label->Handle(), form.TimeIntLabel->Handle(),
         form.Proc1Edit->Handle(),   form.Proc2Edit->Handle(),  form.TimeIntEdit->Handle(),
-        form.StartButton->Handle(), form.StopButton->Handle(),
+        form.StartButton->Handle(), form.StopButton->Handle(), form.Proc1Label->Handle(),
+        form.Proc2Label->Handle(),  form.TimeIntLabel->Handle(),
     };
     EXPECT_EQ(children, controls);
 }
