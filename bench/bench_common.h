@@ -8,6 +8,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 inline double FileTimeMs(const FILETIME& time) {
@@ -17,8 +18,20 @@ inline double FileTimeMs(const FILETIME& time) {
     return static_cast<double>(value.QuadPart) / 10000.0;  // 100 ns units
 }
 
-// User plus kernel time of the calling thread.
+// On-CPU time of the calling thread. Under Wine a thread is a Unix thread,
+// and the scheduler's nanosecond counter for it is far finer than the 10 ms
+// ticks of GetThreadTimes there, which serves when the counter is missing.
 inline double ThreadCpuMs() {
+    const HANDLE file = CreateFileA("Z:\\proc\\thread-self\\schedstat", GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        char text[128] = {};
+        DWORD got = 0;
+        const BOOL ok = ReadFile(file, text, sizeof text - 1, &got, nullptr);
+        CloseHandle(file);
+        if (ok && got > 0) return std::strtod(text, nullptr) / 1e6;
+    }
     FILETIME creation, exit, kernel, user;
     if (!GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user)) return 0;
     return FileTimeMs(kernel) + FileTimeMs(user);

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--block-ms") == 0) blockMs = std::strtod(argv[i + 1], nullptr);
     }
 
-    std::printf("INFO\tCPU clock step of this thread: %.3f ms\n", CpuClockStepMs());
+    std::printf("INFO\tCPU clock step of this thread: %.6f ms\n", CpuClockStepMs());
 
     const std::string lifetime = "--lifetime " + std::to_string(kHelperLifetimeS);
     std::vector<std::unique_ptr<ChildProcess>> extras;

@@ -121,8 +121,13 @@ std::string ReadUnixFile(const std::string& path) {
     return text;
 }
 
-// The Unix process whose program (its first argument) ends with fileName.
+// The Unix process whose program (its first argument) ends with fileName and
+// which runs in this Wine prefix: /proc shows the whole host, where other
+// Wine prefixes may run programs of the same name.
 unsigned FindUnixProcess(const std::string& fileName) {
+    char prefix[MAX_PATH * 4] = {};
+    GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+    const std::string ownPrefix = std::string("WINEPREFIX=") + prefix + '\0';
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
@@ -134,7 +139,9 @@ unsigned FindUnixProcess(const std::string& fileName) {
             ReadUnixFile("Z:\\proc\\" + std::to_string(candidate) + "\\cmdline");
         const std::string program = commandLine.substr(0, commandLine.find('\0'));
         if (program.size() >= fileName.size() &&
-            _stricmp(program.c_str() + program.size() - fileName.size(), fileName.c_str()) == 0) {
+            _stricmp(program.c_str() + program.size() - fileName.size(), fileName.c_str()) == 0 &&
+            ReadUnixFile("Z:\\proc\\" + std::to_string(candidate) + "\\environ")
+                    .find(ownPrefix) != std::string::npos) {
             pid = candidate;
         }
     } while (!pid && FindNextFileA(search, &found));
