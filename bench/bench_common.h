@@ -22,9 +22,9 @@ inline double FileTimeMs(const FILETIME& time) {
 // and the scheduler's nanosecond counter for it is far finer than the 10 ms
 // ticks of GetThreadTimes there, which serves when the counter is missing.
 inline double ThreadCpuMs() {
-    const HANDLE file = CreateFileA("Z:\\proc\\thread-self\\schedstat", GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+    const HANDLE file =
+        CreateFileA("Z:\\proc\\thread-self\\schedstat", GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         char text[128] = {};
         DWORD got = 0;
@@ -75,7 +75,8 @@ inline unsigned CountProcesses() {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
         ++count;
     }
     CloseHandle(snapshot);

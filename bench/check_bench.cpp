@@ -29,10 +29,9 @@ constexpr unsigned kWarmUpChecks = 20;
 
 BOOL CALLBACK FloorProbe(HWND window, LPARAM result) {
     DWORD_PTR answer = 1;
-    *reinterpret_cast<bool*>(result) =
-        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kProbeTimeoutMs, &answer) !=
-            0 &&
-        answer == 0;
+    *reinterpret_cast<bool*>(result) = SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                                           kProbeTimeoutMs, &answer) != 0 &&
+                                       answer == 0;
     return FALSE;
 }
 
@@ -163,15 +162,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double perCheckMs = warm.wallMs / warm.checks;
-        const unsigned block = static_cast<unsigned>(blockMs / (perCheckMs > 0.01 ? perCheckMs : 0.01)) + 1;
+        const unsigned block =
+            static_cast<unsigned>(blockMs / (perCheckMs > 0.01 ? perCheckMs : 0.01)) + 1;
 
         Totals realTotals;
         Totals floorTotals;
         for (unsigned round = 0; round < rounds; ++round) {
             // Alternate which goes first, so neither always meets a cold cache.
             const bool realFirst = round % 2 == 0;
-            bool ok = realFirst ? RunBlock(real, block, realTotals) && RunBlock(floor, block, floorTotals)
-                                : RunBlock(floor, block, floorTotals) && RunBlock(real, block, realTotals);
+            bool ok =
+                realFirst
+                    ? RunBlock(real, block, realTotals) && RunBlock(floor, block, floorTotals)
+                    : RunBlock(floor, block, floorTotals) && RunBlock(real, block, realTotals);
             if (!ok) {
                 std::fprintf(stderr, "error: a check failed during the measurement\n");
                 return 1;
@@ -184,17 +186,19 @@ int main(int argc, char** argv) {
         RunBlock([&] { return FloorProcessWalk(kHealthyHelper) != 0; }, block, processWalk);
         RunBlock([&] { return FloorThreadWalk(processId) != 0; }, block, threadWalk);
         RunBlock([&] { return FloorProbeThread(threadId); }, block, probe);
-        for (const auto& [name, part] : {std::pair<const char*, Totals&>{"process snapshot walk", processWalk},
-                                         {"thread snapshot walk", threadWalk},
-                                         {"window enumeration + SendMessageTimeoutA", probe}}) {
+        for (const auto& [name, part] :
+             {std::pair<const char*, Totals&>{"process snapshot walk", processWalk},
+              {"thread snapshot walk", threadWalk},
+              {"window enumeration + SendMessageTimeoutA", probe}}) {
             std::printf("INFO	%u extra processes: floor part %s: %.0f us CPU, %.0f us wall\n",
                         size, name, 1000.0 * part.cpuMs / part.checks,
                         1000.0 * part.wallMs / part.checks);
         }
         const unsigned processes = CountProcesses();
-        std::printf("INFO\t%u extra processes (%u in the snapshot): %lu checks each side, "
-                    "%u rounds of %u\n",
-                    size, processes, realTotals.checks, rounds, block);
+        std::printf(
+            "INFO\t%u extra processes (%u in the snapshot): %lu checks each side, "
+            "%u rounds of %u\n",
+            size, processes, realTotals.checks, rounds, block);
         PrintRow("check CPU, " + std::to_string(size) + " extra processes (us/check)",
                  1000.0 * realTotals.cpuMs / realTotals.checks,
                  1000.0 * floorTotals.cpuMs / floorTotals.checks, 1.15);

@@ -27,7 +27,8 @@ bool WriteText(const std::string& path, const std::string& text) {
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    const BOOL ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
     return ok && written == text.size();
 }
@@ -45,8 +46,7 @@ public:
             info_ = {};
             return;
         }
-        query_ = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
-                             info_.dwProcessId);
+        query_ = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, info_.dwProcessId);
     }
     ~Measured() {
         if (Running()) {
@@ -116,7 +116,8 @@ std::string ReadUnixFile(const std::string& path) {
     std::string text;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
     CloseHandle(file);
     return text;
 }
@@ -140,8 +141,8 @@ unsigned FindUnixProcess(const std::string& fileName) {
         const std::string program = commandLine.substr(0, commandLine.find('\0'));
         if (program.size() >= fileName.size() &&
             _stricmp(program.c_str() + program.size() - fileName.size(), fileName.c_str()) == 0 &&
-            ReadUnixFile("Z:\\proc\\" + std::to_string(candidate) + "\\environ")
-                    .find(ownPrefix) != std::string::npos) {
+            ReadUnixFile("Z:\\proc\\" + std::to_string(candidate) + "\\environ").find(ownPrefix) !=
+                std::string::npos) {
             pid = candidate;
         }
     } while (!pid && FindNextFileA(search, &found));
@@ -168,18 +169,20 @@ double UnixCpuMs(unsigned pid) {
 
 // A "Name:   123 kB" field of /proc/PID/status or smaps_rollup, in KB.
 double UnixKb(unsigned pid, const char* file, const char* field) {
-    const std::string text =
-        ReadUnixFile("Z:\\proc\\" + std::to_string(pid) + "\\" + file);
+    const std::string text = ReadUnixFile("Z:\\proc\\" + std::to_string(pid) + "\\" + file);
     const std::size_t at = text.find(std::string("\n") + field + ":");
     if (at == std::string::npos) return -1;
     return std::strtod(text.c_str() + at + std::strlen(field) + 2, nullptr);
 }
 
 double UnixPrivateKb(unsigned pid) {
-    return UnixKb(pid, "smaps_rollup", "Private_Clean") + UnixKb(pid, "smaps_rollup", "Private_Dirty");
+    return UnixKb(pid, "smaps_rollup", "Private_Clean") +
+           UnixKb(pid, "smaps_rollup", "Private_Dirty");
 }
 
-double Kb(SIZE_T bytes) { return static_cast<double>(bytes) / 1024.0; }
+double Kb(SIZE_T bytes) {
+    return static_cast<double>(bytes) / 1024.0;
+}
 
 }  // namespace
 
@@ -187,8 +190,10 @@ int main(int argc, char** argv) {
     unsigned seconds = 60;
     DWORD settleMs = 5000;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::strtoul(argv[i + 1], nullptr, 10);
-        if (std::strcmp(argv[i], "--settle-ms") == 0) settleMs = std::strtoul(argv[i + 1], nullptr, 10);
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::strtoul(argv[i + 1], nullptr, 10);
+        if (std::strcmp(argv[i], "--settle-ms") == 0)
+            settleMs = std::strtoul(argv[i + 1], nullptr, 10);
     }
 
     char temp[MAX_PATH] = {};
@@ -200,10 +205,11 @@ int main(int argc, char** argv) {
     int status = 1;
     {
         ChildProcess watched(kHealthyHelper, "--lifetime " + std::to_string(kHelperLifetimeS));
-        if (!watched.Ready() || !CopyFileA(HelperPath("quorvial.exe").c_str(), exe.c_str(), FALSE) ||
-            !WriteText(sandbox + "\\quorvial.ini", "[Process]\r\nProcess1=" +
-                                                       HelperPath(kHealthyHelper) +
-                                                       "\r\nProcess2=\r\nTestInterval=600\r\n")) {
+        if (!watched.Ready() ||
+            !CopyFileA(HelperPath("quorvial.exe").c_str(), exe.c_str(), FALSE) ||
+            !WriteText(sandbox + "\\quorvial.ini",
+                       "[Process]\r\nProcess1=" + HelperPath(kHealthyHelper) +
+                           "\r\nProcess2=\r\nTestInterval=600\r\n")) {
             std::fprintf(stderr, "error: could not set up the sandbox or the window helper\n");
         } else {
             Measured quorvial(exe);
@@ -216,8 +222,7 @@ int main(int argc, char** argv) {
                 Sleep(settleMs);
                 const unsigned quorvialPid = FindUnixProcess("quorvial.exe");
                 const unsigned floorPid = FindUnixProcess("qv_idle_floor.exe");
-                std::printf("INFO\tUnix processes: quorvial %u, floor %u\n", quorvialPid,
-                            floorPid);
+                std::printf("INFO\tUnix processes: quorvial %u, floor %u\n", quorvialPid, floorPid);
                 const double quorvialStart = quorvial.CpuMs();
                 const double floorStart = floor.CpuMs();
                 const double quorvialUnixStart = UnixCpuMs(quorvialPid);
@@ -238,8 +243,7 @@ int main(int argc, char** argv) {
                              1.1);
                     PrintRow("idle CPU over " + span + ", GetProcessTimes (ms)",
                              quorvialEnd - quorvialStart, floorEnd - floorStart, 0);
-                    PrintRow("start-up + idle CPU, GetProcessTimes (ms)", quorvialEnd, floorEnd,
-                             0);
+                    PrintRow("start-up + idle CPU, GetProcessTimes (ms)", quorvialEnd, floorEnd, 0);
                     PrintRow("peak working set (KB)", Kb(quorvialMemory.PeakWorkingSetSize),
                              Kb(floorMemory.PeakWorkingSetSize), 1.1);
                     PrintRow("private bytes, GetProcessMemoryInfo (KB)",

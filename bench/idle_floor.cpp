@@ -27,9 +27,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);
-    const HWND window = CreateWindowA(kClassName, "qv_idle_floor", WS_OVERLAPPEDWINDOW,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, 200, 100, nullptr, nullptr,
-                                      instance, nullptr);
+    const HWND window =
+        CreateWindowA(kClassName, "qv_idle_floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 200, 100, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     SetTimer(window, kTimerId, kTimerPeriodMs, nullptr);
 
