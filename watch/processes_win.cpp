@@ -35,7 +35,11 @@ DWORD FindInSnapshot(HANDLE snapshot, const std::string& imageName) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more;
          more = Process32Next(snapshot, &entry)) {
-        std::string exeFile(entry.szExeFile, strnlen(entry.szExeFile, sizeof entry.szExeFile));
+        const std::size_t length = strnlen(entry.szExeFile, sizeof entry.szExeFile);
+        // Upper-casing keeps the length, so a name of another length cannot
+        // match; skipping it spares a system call for nearly every process.
+        if (length != imageName.size()) continue;
+        std::string exeFile(entry.szExeFile, length);
         UpperCaseAnsi(exeFile);
         if (exeFile == imageName) return entry.th32ProcessID;
     }
