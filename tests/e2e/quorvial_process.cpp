@@ -212,21 +212,3 @@ std::wstring QuorvialProcess::MessageBoxText(HWND box) const {
 void QuorvialProcess::Close() const {
     if (HWND main = MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
 }
-
-std::vector<DWORD> ProcessesNamed(const std::string& fileName) {
-    std::vector<DWORD> ids;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
-    PROCESSENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more;
-         more = Process32Next(snapshot, &entry)) {
-        if (_stricmp(entry.szExeFile, fileName.c_str()) == 0) ids.push_back(entry.th32ProcessID);
-    }
-    CloseHandle(snapshot);
-    return ids;
-}
-
-void EndProcessesNamed(const std::string& fileName) {
-    for (DWORD id : ProcessesNamed(fileName)) EndProcessById(id);
-}

@@ -86,7 +86,3 @@ bool WaitFor(Condition condition, DWORD timeoutMs, DWORD pollMs = 50) {
         Sleep(pollMs);
     }
 }
-
-// The IDs of running processes with this executable file name (any case).
-std::vector<DWORD> ProcessesNamed(const std::string& fileName);
-void EndProcessesNamed(const std::string& fileName);

@@ -15,6 +15,7 @@ struct HelperOptions {
     unsigned hangAfterMs = 0;  // 0: only on kHangMessage
     LRESULT nullAnswer = 0;    // what the window answers to WM_NULL
     bool reportStillActive = false;
+    bool denyOpen = false;
 };
 
 inline HelperOptions ParseHelperOptions() {
@@ -35,6 +36,7 @@ inline HelperOptions ParseHelperOptions() {
     }
     for (int i = 1; i < __argc; ++i) {
         if (std::strcmp(__argv[i], "--report-still-active") == 0) options.reportStillActive = true;
+        if (std::strcmp(__argv[i], "--deny-open") == 0) options.denyOpen = true;
     }
     return options;
 }

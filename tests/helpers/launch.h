@@ -3,8 +3,11 @@
 #pragma once
 
 #include <windows.h>
+// This needs <windows.h> before it.
+#include <tlhelp32.h>
 
 #include <string>
+#include <vector>
 
 // A GUI program with one top-level window that answers messages.
 inline constexpr char kHealthyHelper[] = "qv_healthy.exe";
@@ -14,6 +17,7 @@ inline constexpr char kHangableHelper[] = "qv_hangable.exe";
 // A GUI-subsystem program without any window that just waits.
 // --report-still-active: after it is terminated its exit code still reads
 // STILL_ACTIVE, so whoever waits for its end waits in vain.
+// --deny-open: no other process can open it any more.
 inline constexpr char kWindowlessHelper[] = "qv_windowless.exe";
 
 // Both window helpers register this class and title their window with their
@@ -44,8 +48,11 @@ inline std::string HelperPath(const char* name) {
 class ChildProcess {
 public:
     // Starts the helper with the arguments and waits until it is set up.
-    explicit ChildProcess(const char* name, const std::string& arguments = "") {
-        std::string commandLine = "\"" + HelperPath(name) + "\" " + arguments;
+    explicit ChildProcess(const char* name, const std::string& arguments = "")
+        : ChildProcess(HelperPath(name), arguments) {}
+    // The same for a helper's executable at another place, a copy say.
+    ChildProcess(const std::string& path, const std::string& arguments) {
+        std::string commandLine = "\"" + path + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
@@ -92,4 +99,23 @@ inline void EndProcessById(DWORD processId) {
     TerminateProcess(process, 1);
     WaitForSingleObject(process, INFINITE);
     CloseHandle(process);
+}
+
+// The IDs of running processes with this executable file name (any case).
+inline std::vector<DWORD> ProcessesNamed(const std::string& fileName) {
+    std::vector<DWORD> ids;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        if (_stricmp(entry.szExeFile, fileName.c_str()) == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+inline void EndProcessesNamed(const std::string& fileName) {
+    for (DWORD id : ProcessesNamed(fileName)) EndProcessById(id);
 }
