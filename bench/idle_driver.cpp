@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_common.h"
+#include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
 
 namespace {
@@ -21,17 +22,6 @@ constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kCloseTimeoutMs = 20000;
 constexpr char kQuorvialFormClass[] = "QuorvialForm";
 constexpr const char* kSandboxFiles[] = {"quorvial.exe", "quorvial.ini", "quorvial.log"};
-
-bool WriteText(const std::string& path, const std::string& text) {
-    const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok =
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == text.size();
-}
 
 // A program started from another folder, measured through a handle with only
 // the rights a monitoring tool would ask for.
@@ -109,18 +99,6 @@ private:
 // figures on it that Wine's own counters round off (CPU time to 10 ms ticks)
 // or leave out (private bytes read 0). The driver reads them through Wine's
 // Z: drive, which maps the Unix root.
-std::string ReadUnixFile(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
 
 // The Unix process whose program (its first argument) ends with fileName and
 // which runs in this Wine prefix: /proc shows the whole host, where other
@@ -137,11 +115,11 @@ unsigned FindUnixProcess(const std::string& fileName) {
         const unsigned candidate = std::strtoul(found.cFileName, nullptr, 10);
         if (candidate == 0) continue;
         const std::string commandLine =
-            ReadUnixFile("Z:\\proc\\" + std::to_string(candidate) + "\\cmdline");
+            ReadFileBytes("Z:\\proc\\" + std::to_string(candidate) + "\\cmdline");
         const std::string program = commandLine.substr(0, commandLine.find('\0'));
         if (program.size() >= fileName.size() &&
             _stricmp(program.c_str() + program.size() - fileName.size(), fileName.c_str()) == 0 &&
-            ReadUnixFile("Z:\\proc\\" + std::to_string(candidate) + "\\environ").find(ownPrefix) !=
+            ReadFileBytes("Z:\\proc\\" + std::to_string(candidate) + "\\environ").find(ownPrefix) !=
                 std::string::npos) {
             pid = candidate;
         }
@@ -160,7 +138,7 @@ double UnixCpuMs(unsigned pid) {
     double ms = 0;
     do {
         if (found.cFileName[0] == '.') continue;
-        ms += std::strtod(ReadUnixFile(tasks + found.cFileName + "\\schedstat").c_str(), nullptr) /
+        ms += std::strtod(ReadFileBytes(tasks + found.cFileName + "\\schedstat").c_str(), nullptr) /
               1e6;
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -169,7 +147,7 @@ double UnixCpuMs(unsigned pid) {
 
 // A "Name:   123 kB" field of /proc/PID/status or smaps_rollup, in KB.
 double UnixKb(unsigned pid, const char* file, const char* field) {
-    const std::string text = ReadUnixFile("Z:\\proc\\" + std::to_string(pid) + "\\" + file);
+    const std::string text = ReadFileBytes("Z:\\proc\\" + std::to_string(pid) + "\\" + file);
     const std::size_t at = text.find(std::string("\n") + field + ":");
     if (at == std::string::npos) return -1;
     return std::strtod(text.c_str() + at + std::strlen(field) + 2, nullptr);
@@ -207,7 +185,7 @@ int main(int argc, char** argv) {
         ChildProcess watched(kHealthyHelper, "--lifetime " + std::to_string(kHelperLifetimeS));
         if (!watched.Ready() ||
             !CopyFileA(HelperPath("quorvial.exe").c_str(), exe.c_str(), FALSE) ||
-            !WriteText(sandbox + "\\quorvial.ini",
+            !WriteFileBytes(sandbox + "\\quorvial.ini",
                        "[Process]\r\nProcess1=" + HelperPath(kHealthyHelper) +
                            "\r\nProcess2=\r\nTestInterval=600\r\n")) {
             std::fprintf(stderr, "error: could not set up the sandbox or the window helper\n");

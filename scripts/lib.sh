@@ -29,3 +29,17 @@ qv_start_xvfb() {
   rm -f "$fifo"
   export DISPLAY=":$display"
 }
+
+# Exports a quiet Wine environment for the prefix $2 of architecture $1
+# (win32|win64), without the Mono and Gecko install prompts.
+qv_wine_env() {
+  export WINEARCH=$1 WINEPREFIX=$2
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Ends the prefix's wineserver and the Xvfb in xvfb_pid, if one was started.
+qv_stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+}

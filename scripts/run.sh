@@ -13,17 +13,9 @@ qv_build_product "$build"
 exe="$build/$arch/bin/quorvial.exe"
 
 # A prefix of its own that persists between runs, so the second start is quick.
-export WINEPREFIX=${QV_WINEPREFIX:-$build/wine-$winearch}
-export WINEARCH=$winearch
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
+qv_wine_env "$winearch" "${QV_WINEPREFIX:-$build/wine-$winearch}"
 xvfb_pid=""
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
-}
-trap cleanup EXIT INT TERM
+trap qv_stop_wine EXIT INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
   qv_start_xvfb

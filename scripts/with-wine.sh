@@ -9,15 +9,11 @@ root=$(dirname "$here")
 . "$here/lib.sh"
 arch=$1; shift
 
-export WINEARCH=$arch
-export WINEPREFIX=$(mktemp -d /tmp/quorvial-wine.XXXXXX)
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+qv_wine_env "$arch" "$(mktemp -d /tmp/quorvial-wine.XXXXXX)"
 xvfb_pid=""
 
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+  qv_stop_wine
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT

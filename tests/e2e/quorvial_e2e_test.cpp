@@ -8,7 +8,7 @@
 
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/launch.h"
-#include "tests/watch_win/test_support.h"
+#include "tests/helpers/files.h"
 #include "watch/logline.h"
 
 namespace {

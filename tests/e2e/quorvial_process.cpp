@@ -6,7 +6,7 @@
 
 #include "gui/text.h"
 #include "tests/helpers/launch.h"
-#include "tests/watch_win/test_support.h"
+#include "tests/helpers/files.h"
 
 namespace {
 
@@ -71,9 +71,7 @@ void Sandbox::WriteSettings(const std::string& watched, const std::string& compa
 }
 
 std::vector<std::string> Sandbox::LogMessages() const {
-    std::vector<std::string> messages;
-    for (const std::string& line : Lines(ReadFileBytes(Log()))) messages.push_back(MessageOf(line));
-    return messages;
+    return MessagesOf(ReadFileBytes(Log()));
 }
 
 QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {

@@ -22,11 +22,7 @@ constexpr unsigned kHolderLifetimeS = 60;
 // " (код 2)": the shell's ERROR_FILE_NOT_FOUND after the Windows-1251 word.
 constexpr char kFileNotFoundCode[] = " (\xea\xee\xe4 2)";
 
-std::vector<std::string> LogMessages() {
-    std::vector<std::string> messages;
-    for (const auto& line : Lines(ReadFileBytes(LogFileName))) messages.push_back(MessageOf(line));
-    return messages;
-}
+std::vector<std::string> LogMessages() { return MessagesOf(ReadFileBytes(LogFileName)); }
 
 // Waits until a process of that file name runs; its ID, or 0.
 DWORD WaitForProcess(const char* fileName) {
