@@ -10,10 +10,19 @@ qv_pick_arch() {
   fi
 }
 
+# The DLLs that Windows itself ships, as an extended regular expression on a
+# lower-cased name: the only ones our executables may import.
+QV_SYSTEM_DLLS='^(kernel32|user32|gdi32|shell32|comctl32|comdlg32|advapi32|msvcrt|ole32|oleaut32|shlwapi|uxtheme|version|psapi|ws2_32|ntdll)\.dll$'
+
+# Configures the Release cross build for $2 (i686|x86_64) in $1/$2.
+qv_configure() {
+  cmake -S "$root" -B "$1/$2" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$2.cmake" >/dev/null
+}
+
 # Builds quorvial.exe for $arch into $1/$arch.
 qv_build_product() {
-  cmake -S "$root" -B "$1/$arch" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
+  qv_configure "$1" "$arch"
   cmake --build "$1/$arch" --target quorvial -j "$(nproc)"
 }
 
