@@ -6,10 +6,11 @@
 
 #include "gui/application.h"
 #include "ui/testu.h"
+#include "version.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     TApplication application;
-    application.SetTitle(L"Quorvial 1.0");
+    application.SetTitle(kProductTitleW);
 
     std::unique_ptr<TQuorvialForm> form;
     try {

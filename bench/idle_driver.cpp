@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
         if (!watched.Ready() ||
             !CopyFileA(HelperPath("quorvial.exe").c_str(), exe.c_str(), FALSE) ||
             !WriteFileBytes(sandbox + "\\quorvial.ini",
-                       "[Process]\r\nProcess1=" + HelperPath(kHealthyHelper) +
-                           "\r\nProcess2=\r\nTestInterval=600\r\n")) {
+                            "[Process]\r\nProcess1=" + HelperPath(kHealthyHelper) +
+                                "\r\nProcess2=\r\nTestInterval=600\r\n")) {
             std::fprintf(stderr, "error: could not set up the sandbox or the window helper\n");
         } else {
             Measured quorvial(exe);

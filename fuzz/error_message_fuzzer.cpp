@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "fuzz/check.h"
-#include "watch/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view message(reinterpret_cast<const char*>(data), size);

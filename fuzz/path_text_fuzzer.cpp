@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "fuzz/check.h"
-#include "watch/text.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "fuzz/check.h"
 #include "fuzz/integer_oracle.h"
 #include "watch/settings.h"
-#include "watch/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

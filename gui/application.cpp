@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "gui/text.h"
-#include "watch/errors.h"
+#include "base/codepage.h"
+#include "base/errors.h"
 
 TApplication* Application = nullptr;
 
@@ -22,11 +22,10 @@ TApplication::TApplication() {
     SetExceptionSink(ShowThroughApplication);
     // A zero-sized, visible popup: the system gives it the taskbar button,
     // while the main window, owned by it, has none of its own.
-    handle_ = CreateHandlerWindow({kApplicationClass}, this, 0, L"",
-                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
-                                      WS_MINIMIZEBOX,
-                                  GetSystemMetrics(SM_CXSCREEN) / 2,
-                                  GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr);
+    handle_ = CreateHandlerWindow(
+        {kApplicationClass}, this, 0, L"",
+        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr);
 }
 
 TApplication::~TApplication() {
@@ -89,9 +88,13 @@ void TApplication::Terminate() {
     PostQuitMessage(0);
 }
 
-void TApplication::Halt(int exitCode) { std::exit(exitCode); }
+void TApplication::Halt(int exitCode) {
+    std::exit(exitCode);
+}
 
-bool TApplication::Minimized() const { return handle_ && IsIconic(handle_); }
+bool TApplication::Minimized() const {
+    return handle_ && IsIconic(handle_);
+}
 
 void TApplication::Minimize() {
     if (Minimized()) return;
@@ -110,7 +113,7 @@ void TApplication::ShowErrorBox(const std::wstring& text, const std::wstring& ca
 LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SYSCOMMAND) {
         // The taskbar button's minimize and restore come here.
-        switch (wParam & 0xFFF0) {
+        switch (SysCommandOf(wParam)) {
             case SC_MINIMIZE:
                 Minimize();
                 return 0;

@@ -1,7 +1,7 @@
 #include "gui/controls.h"
 
+#include "base/codepage.h"
 #include "gui/form.h"
-#include "gui/text.h"
 
 namespace {
 

@@ -199,7 +199,7 @@ LRESULT TForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_SYSCOMMAND:
             // The form's own minimize minimizes the whole application, which
             // raises the application's minimize event.
-            if ((wParam & 0xFFF0) == SC_MINIMIZE && Application) {
+            if (SysCommandOf(wParam) == SC_MINIMIZE && Application) {
                 Application->Minimize();
                 return 0;
             }

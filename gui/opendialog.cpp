@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/codepage.h"
 #include "gui/application.h"
-#include "gui/text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "gui/text.h"
-#include "watch/text.h"
+#include "base/codepage.h"
+#include "base/text.h"
 
 namespace {
 

@@ -84,7 +84,9 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                                    : DefWindowProcA(window, message, wParam, lParam);
 }
 
-void SetExceptionSink(ExceptionSink sink) { g_exceptionSink = sink; }
+void SetExceptionSink(ExceptionSink sink) {
+    g_exceptionSink = sink;
+}
 
 void ReportException(const char* message) {
     if (g_exceptionSink) g_exceptionSink(message);

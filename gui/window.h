@@ -39,6 +39,13 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
 // a window whose class superclasses it.
 WNDPROC SystemClassProc(const wchar_t* base);
 
+// WM_SYSCOMMAND's command without the four low bits that the system uses
+// internally (which part of the window was clicked, and the like).
+inline UINT SysCommandOf(WPARAM wParam) {
+    constexpr WPARAM kSysCommandMask = 0xFFF0;
+    return static_cast<UINT>(wParam & kSysCommandMask);
+}
+
 // Default processing for the window's character set.
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,14 +1,14 @@
 #include "ui/testu.h"
 
+#include "base/text.h"
 #include "gui/application.h"
-#include "watch/text.h"
+#include "version.h"
 
 TQuorvialForm* QuorvialForm = nullptr;
 
 namespace {
 
 constexpr char kIconResource[] = "MAINICON";
-constexpr char kProductTitle[] = "Quorvial 1.0";
 // Names the single-instance marker and the message a second instance sends.
 constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 
@@ -104,27 +104,45 @@ void TQuorvialForm::FormClose(TComponent*, TCloseAction&) {
     SaveSettings({Proc1Edit->Text(), Proc2Edit->Text(), TimeIntEdit->Value()});
 }
 
-void TQuorvialForm::StartButtonClick(TComponent*) { WatchStart(*this); }
+void TQuorvialForm::StartButtonClick(TComponent*) {
+    WatchStart(*this);
+}
 
-void TQuorvialForm::StopButtonClick(TComponent*) { WatchStop(*this); }
+void TQuorvialForm::StopButtonClick(TComponent*) {
+    WatchStop(*this);
+}
 
-void TQuorvialForm::MainTimerTimer(TComponent*) { WatchTick(*this, *this); }
+void TQuorvialForm::MainTimerTimer(TComponent*) {
+    WatchTick(*this, *this);
+}
 
-void TQuorvialForm::LogMessage(const std::string& message) { ::LogMessage(message); }
+void TQuorvialForm::LogMessage(const std::string& message) {
+    ::LogMessage(message);
+}
 
-void TQuorvialForm::StopProcess(const std::string& path) { ::StopProcess(path); }
+void TQuorvialForm::StopProcess(const std::string& path) {
+    ::StopProcess(path);
+}
 
-void TQuorvialForm::StartProcess(const std::string& path) { ::StartProcess(path); }
+void TQuorvialForm::StartProcess(const std::string& path) {
+    ::StartProcess(path);
+}
 
 std::uint32_t TQuorvialForm::FindProcessThread(const std::string& path) {
     return ::FindProcessThread(path);
 }
 
-bool TQuorvialForm::IsThreadHung(std::uint32_t threadId) { return ::IsThreadHung(threadId); }
+bool TQuorvialForm::IsThreadHung(std::uint32_t threadId) {
+    return ::IsThreadHung(threadId);
+}
 
-void TQuorvialForm::Proc1EditDblClick(TComponent*) { ChooseExecutable(Proc1Edit); }
+void TQuorvialForm::Proc1EditDblClick(TComponent*) {
+    ChooseExecutable(Proc1Edit);
+}
 
-void TQuorvialForm::Proc2EditDblClick(TComponent*) { ChooseExecutable(Proc2Edit); }
+void TQuorvialForm::Proc2EditDblClick(TComponent*) {
+    ChooseExecutable(Proc2Edit);
+}
 
 void TQuorvialForm::ChooseExecutable(TEdit* edit) {
     const std::string text = edit->Text();
@@ -144,28 +162,50 @@ void TQuorvialForm::TrayIconDblClick(TComponent*) {
     SetForegroundWindow(QuorvialForm->Handle());
 }
 
-std::string TQuorvialForm::WatchedPathText() { return Proc1Edit->Text(); }
+std::string TQuorvialForm::WatchedPathText() {
+    return Proc1Edit->Text();
+}
 
-std::string TQuorvialForm::CompanionPathText() { return Proc2Edit->Text(); }
+std::string TQuorvialForm::CompanionPathText() {
+    return Proc2Edit->Text();
+}
 
-std::string TQuorvialForm::IntervalText() { return TimeIntEdit->Text(); }
+std::string TQuorvialForm::IntervalText() {
+    return TimeIntEdit->Text();
+}
 
-void TQuorvialForm::SetStartButtonEnabled(bool enabled) { StartButton->SetEnabled(enabled); }
+void TQuorvialForm::SetStartButtonEnabled(bool enabled) {
+    StartButton->SetEnabled(enabled);
+}
 
-void TQuorvialForm::SetStopButtonEnabled(bool enabled) { StopButton->SetEnabled(enabled); }
+void TQuorvialForm::SetStopButtonEnabled(bool enabled) {
+    StopButton->SetEnabled(enabled);
+}
 
-int TQuorvialForm::ComponentCount() { return TForm::ComponentCount(); }
+int TQuorvialForm::ComponentCount() {
+    return TForm::ComponentCount();
+}
 
-bool TQuorvialForm::IsEditControl(int index) { return ::IsEditControl(Components(index)); }
+bool TQuorvialForm::IsEditControl(int index) {
+    return ::IsEditControl(Components(index));
+}
 
 void TQuorvialForm::SetComponentEnabled(int index, bool enabled) {
     if (auto* control = dynamic_cast<TControl*>(Components(index))) control->SetEnabled(enabled);
 }
 
-void TQuorvialForm::SetTimerEnabled(bool enabled) { MainTimer->SetEnabled(enabled); }
+void TQuorvialForm::SetTimerEnabled(bool enabled) {
+    MainTimer->SetEnabled(enabled);
+}
 
-unsigned TQuorvialForm::TimerPeriod() { return MainTimer->Interval(); }
+unsigned TQuorvialForm::TimerPeriod() {
+    return MainTimer->Interval();
+}
 
-void TQuorvialForm::SetTimerPeriod(unsigned periodMs) { MainTimer->SetInterval(periodMs); }
+void TQuorvialForm::SetTimerPeriod(unsigned periodMs) {
+    MainTimer->SetInterval(periodMs);
+}
 
-void TQuorvialForm::MinimizeApplication() { Application->Minimize(); }
+void TQuorvialForm::MinimizeApplication() {
+    Application->Minimize();
+}

@@ -14,7 +14,9 @@
 #include "gui/timer.h"
 #include "ui/Trayicon.h"
 #include "watch/cycle.h"
-#include "watch/winsys.h"
+#include "watch/eventlog_win.h"
+#include "watch/processes_win.h"
+#include "watch/settings_win.h"
 
 class TQuorvialForm : public TForm, private WatchHost, private ProcessControl {
 public:

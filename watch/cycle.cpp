@@ -1,7 +1,7 @@
 #include "watch/cycle.h"
 
-#include "watch/errors.h"
-#include "watch/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 std::int32_t TickCounter = 0;
 std::int32_t CheckInterval = 0;

@@ -1,9 +1,10 @@
+#include "watch/eventlog_win.h"
+
 #include <vector>
 
 #include "base/handle.h"
 #include "watch/logline.h"
 #include "watch/settings.h"
-#include "watch/winsys.h"
 
 namespace {
 

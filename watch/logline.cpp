@@ -45,8 +45,8 @@ std::string FormatTimeText(const TimeOfDay& time, const TimeFormat& format) {
     return format.designatorFirst ? designator + " " + text : text + " " + designator;
 }
 
-std::string BuildLogLine(std::string_view dateText, const TimeOfDay& time,
-                         const TimeFormat& format, std::string_view message) {
+std::string BuildLogLine(std::string_view dateText, const TimeOfDay& time, const TimeFormat& format,
+                         std::string_view message) {
     std::string line(dateText);
     // The first second of a day shows as the date alone.
     if (time.hour != 0 || time.minute != 0 || time.second != 0) {

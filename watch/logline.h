@@ -6,8 +6,8 @@
 #include <string_view>
 
 // The two fixed messages, as Windows-1251 bytes whatever the source encoding.
-extern const char kStopMessage[];      // "Остановка процесса "
-extern const char kStartMessage[];     // "Запуск процесса "
+extern const char kStopMessage[];         // "Остановка процесса "
+extern const char kStartMessage[];        // "Запуск процесса "
 extern const char kStopFailedMessage[];   // "Ошибка остановки процесса "
 extern const char kStartFailedMessage[];  // "Ошибка запуска процесса "
 
@@ -32,5 +32,5 @@ std::string FormatTimeText(const TimeOfDay& time, const TimeFormat& format);
 
 // dateText is the short date as the locale formats it. During the first second
 // of a day the time is left out altogether.
-std::string BuildLogLine(std::string_view dateText, const TimeOfDay& time,
-                         const TimeFormat& format, std::string_view message);
+std::string BuildLogLine(std::string_view dateText, const TimeOfDay& time, const TimeFormat& format,
+                         std::string_view message);

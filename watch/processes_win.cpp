@@ -1,3 +1,5 @@
+#include "watch/processes_win.h"
+
 #include <windows.h>
 // These need <windows.h> before them.
 #include <shellapi.h>
@@ -6,9 +8,9 @@
 #include <cstring>
 
 #include "base/handle.h"
+#include "base/text.h"
+#include "watch/eventlog_win.h"
 #include "watch/logline.h"
-#include "watch/text.h"
-#include "watch/winsys.h"
 
 bool ThreadHung = true;
 

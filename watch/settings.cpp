@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "watch/text.h"
+#include "base/text.h"
 
 std::string IniFileName = kIniFileBareName;
 std::string LogFileName = kLogFileBareName;
@@ -19,6 +19,6 @@ std::int32_t ClampInterval(std::int32_t interval) {
 
 std::int32_t IntervalFromSettings(std::string_view value) {
     // A "0x" value longer than the prefix is hexadecimal; the integer text rule
-    // already reads it that way, and everything else by the same rule.
+    // reads it that way already, so one rule covers every value.
     return ClampInterval(TryStrToInt(value).value_or(kDefaultInterval));
 }

@@ -19,9 +19,6 @@ inline constexpr std::int32_t kMinInterval = 10;
 inline constexpr std::int32_t kMaxInterval = 600;
 inline constexpr std::int32_t kDefaultInterval = 60;
 
-// Profile values are read through a buffer of this many characters.
-inline constexpr std::size_t kProfileBufferSize = 2048;
-
 // Sets both names to the bare file names joined to the executable's directory.
 void PlaceFilesBeside(std::string_view executablePath);
 
@@ -29,7 +26,8 @@ void PlaceFilesBeside(std::string_view executablePath);
 std::int32_t ClampInterval(std::int32_t interval);
 
 // The interval stored under TestInterval, as the settings load takes it:
-// 60 when missing or not a number, then brought into 10..600.
+// 60 when missing or not a number, then brought into 10..600. The one rule
+// for that value: the load, its table of cases and its fuzz target use it.
 std::int32_t IntervalFromSettings(std::string_view value);
 
 struct Settings {

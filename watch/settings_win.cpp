@@ -1,5 +1,8 @@
-#include "gui/inifile.h"
-#include "watch/winsys.h"
+#include "watch/settings_win.h"
+
+#include <windows.h>
+
+#include "base/inifile.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ Settings LoadSettings() {
     settings.watchedPath = iniFile.ReadString(kSettingsSection, kWatchedKey, "");
     settings.companionPath = iniFile.ReadString(kSettingsSection, kCompanionKey, "");
     settings.interval =
-        ClampInterval(iniFile.ReadInteger(kSettingsSection, kIntervalKey, kDefaultInterval));
+        IntervalFromSettings(iniFile.ReadString(kSettingsSection, kIntervalKey, ""));
     return settings;
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "fixture.h"
-#include "watch/errors.h"
 
 namespace {
 
@@ -159,8 +159,8 @@ TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndTheEditsAreKnownAsSuch) {
         children.push_back(child);
     }
     const std::vector<HWND> controls = {
-        form.Proc1Edit->Handle(),   form.Proc2Edit->Handle(),  form.TimeIntEdit->Handle(),
-        form.StartButton->Handle(), form.StopButton->Handle(), form.Proc1Label->Handle(),
+        form.Proc1Edit->Handle(),   form.Proc2Edit->Handle(),    form.TimeIntEdit->Handle(),
+        form.StartButton->Handle(), form.StopButton->Handle(),   form.Proc1Label->Handle(),
         form.Proc2Label->Handle(),  form.TimeIntLabel->Handle(),
     };
     EXPECT_EQ(children, controls);

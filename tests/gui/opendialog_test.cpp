@@ -6,7 +6,7 @@
 // dlgs.h needs the types of windows.h, which fixture.h brings.
 #include <dlgs.h>
 
-#include "gui/text.h"
+#include "base/codepage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "watch/errors.h"
+#include "base/errors.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct FakeHost : WatchHost {
     bool timerEnabled = true;
     unsigned period = kLaunchTimerPeriodMs;
     int minimized = 0;
-    std::vector<bool> isEdit = {false, false, false, true, true, true,
+    std::vector<bool> isEdit = {false, false, false, true,  true, true,
                                 false, false, false, false, false};
     std::vector<bool> enabled = std::vector<bool>(11, true);
     std::vector<std::string>* trace = nullptr;
@@ -146,7 +146,9 @@ TEST_F(WatchCycle, ActionOrdersOfACheck) {
     } cases[] = {
         {"both absent", {}, {"start " + w, "start " + c}},
         {"companion running", {{c, false}}, {"start " + w}},
-        {"watched hung", {{w, true}, {c, false}}, {"stop " + w, "stop " + c, "start " + w, "start " + c}},
+        {"watched hung",
+         {{w, true}, {c, false}},
+         {"stop " + w, "stop " + c, "start " + w, "start " + c}},
         {"watched answering, companion absent", {{w, false}}, {}},
     };
     for (const auto& k : cases) {
@@ -192,7 +194,8 @@ TEST_F(WatchCycle, UnconvertibleIntervalFailsStartAndChangesNothingElse) {
             WatchStart(host);
             ADD_FAILURE() << "no error for '" << text << "'";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      "'" + std::string(text) + "' is not a valid integer value");
         }
         EXPECT_EQ(TickCounter, 0);
         EXPECT_EQ(CheckInterval, interval);

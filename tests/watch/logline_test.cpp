@@ -33,16 +33,11 @@ TEST(FormatTimeText, FollowsTheRegionalSettings) {
         TimeOfDay time;
         const char* text;
     } cases[] = {
-        {&h24, {14, 5, 9}, "14:05:09"},
-        {&h24, {7, 0, 0}, "7:00:00"},
-        {&h24zero, {7, 3, 4}, "07.03.04"},
-        {&h12, {0, 0, 1}, "12:00:01 AM"},
-        {&h12, {11, 59, 59}, "11:59:59 AM"},
-        {&h12, {12, 0, 0}, "12:00:00 PM"},
-        {&h12, {13, 1, 2}, "1:01:02 PM"},
-        {&h12first, {23, 1, 2}, "PM 11:01:02"},
-        {&h12first, {9, 1, 2}, "AM 09:01:02"},
-        {&h12none, {15, 0, 0}, "3:00:00"},
+        {&h24, {14, 5, 9}, "14:05:09"},        {&h24, {7, 0, 0}, "7:00:00"},
+        {&h24zero, {7, 3, 4}, "07.03.04"},     {&h12, {0, 0, 1}, "12:00:01 AM"},
+        {&h12, {11, 59, 59}, "11:59:59 AM"},   {&h12, {12, 0, 0}, "12:00:00 PM"},
+        {&h12, {13, 1, 2}, "1:01:02 PM"},      {&h12first, {23, 1, 2}, "PM 11:01:02"},
+        {&h12first, {9, 1, 2}, "AM 09:01:02"}, {&h12none, {15, 0, 0}, "3:00:00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatTimeText(c.time, *c.format), c.text) << c.text;
@@ -59,6 +54,5 @@ TEST(BuildLogLine, JoinsDateTimeSeparatorMessageAndCrLf) {
 TEST(BuildLogLine, WritesTheDateAloneDuringTheFirstSecondOfADay) {
     TimeFormat format;
     EXPECT_EQ(BuildLogLine("03.03.2024", {0, 0, 0}, format, "m"), "03.03.2024 **** m\r\n");
-    EXPECT_EQ(BuildLogLine("03.03.2024", {0, 0, 1}, format, "m"),
-              "03.03.2024 0:00:01 **** m\r\n");
+    EXPECT_EQ(BuildLogLine("03.03.2024", {0, 0, 1}, format, "m"), "03.03.2024 0:00:01 **** m\r\n");
 }

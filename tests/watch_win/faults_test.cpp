@@ -11,8 +11,10 @@
 #include "tests/helpers/launch.h"
 #include "tests/watch_win/test_support.h"
 #include "tests/watch_win/watch_host.h"
+#include "watch/eventlog_win.h"
 #include "watch/logline.h"
-#include "watch/winsys.h"
+#include "watch/processes_win.h"
+#include "watch/settings_win.h"
 
 namespace {
 
@@ -22,7 +24,9 @@ constexpr unsigned kHolderLifetimeS = 60;
 // " (код 2)": the shell's ERROR_FILE_NOT_FOUND after the Windows-1251 word.
 constexpr char kFileNotFoundCode[] = " (\xea\xee\xe4 2)";
 
-std::vector<std::string> LogMessages() { return MessagesOf(ReadFileBytes(LogFileName)); }
+std::vector<std::string> LogMessages() {
+    return MessagesOf(ReadFileBytes(LogFileName));
+}
 
 // Waits until a process of that file name runs; its ID, or 0.
 DWORD WaitForProcess(const char* fileName) {

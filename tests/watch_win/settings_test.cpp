@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "gui/inifile.h"
+#include "base/errors.h"
+#include "base/inifile.h"
 #include "tests/watch_win/test_support.h"
-#include "watch/errors.h"
-#include "watch/winsys.h"
+#include "watch/eventlog_win.h"
+#include "watch/processes_win.h"
+#include "watch/settings_win.h"
 
 namespace {
 

@@ -38,4 +38,3 @@ private:
     std::string savedIni_;
     std::string savedLog_;
 };
-

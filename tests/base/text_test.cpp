@@ -1,8 +1,8 @@
-#include "watch/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
-#include "watch/errors.h"
+#include "base/errors.h"
 
 TEST(Trim, RemovesBlanksAndControlCharactersOnBothSides) {
     EXPECT_EQ(Trim(" \t\r\n C:\\a b.exe \x01\x1f "), "C:\\a b.exe");
@@ -80,7 +80,7 @@ TEST(TryStrToInt, FollowsTheIntegerTextRule) {
         {"$100000000", std::nullopt},
         {"-$10", std::nullopt},
         {"+0x10", std::nullopt},
-        {"60 ", std::nullopt},  // nothing may follow the digits
+        {"60 ", std::nullopt},   // nothing may follow the digits
         {"\t60", std::nullopt},  // only the blank is skipped
         {"6 0", std::nullopt},
         {"+ 6", std::nullopt},

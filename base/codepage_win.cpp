@@ -1,6 +1,6 @@
-#include "gui/text.h"
-
 #include <windows.h>
+
+#include "base/codepage.h"
 
 std::wstring AnsiToWide(std::string_view text) {
     if (text.empty()) return {};

@@ -3,8 +3,12 @@
 // INI class.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// Profile values are read through a buffer of this many characters.
+inline constexpr std::size_t kProfileBufferSize = 2048;
 
 class TIniFile {
 public:
@@ -17,13 +21,10 @@ public:
     // At most kProfileBufferSize - 1 characters of a value come back.
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
-    // The value as an integer text, or defaultValue when it is missing or
-    // does not convert.
-    std::int32_t ReadInteger(const std::string& section, const std::string& key,
-                             std::int32_t defaultValue) const;
 
-    // Both throw EIniFileException when the file cannot be written.
+    // Throws EIniFileException when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // The value in decimal.
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 
 private:

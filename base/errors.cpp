@@ -1,4 +1,4 @@
-#include "watch/errors.h"
+#include "base/errors.h"
 
 EConvertError::EConvertError(std::string_view text)
     : Exception("'" + std::string(text) + "' is not a valid integer value") {}
