@@ -22,21 +22,20 @@ TApplication::TApplication() {
     SetExceptionSink(ShowThroughApplication);
     // A zero-sized, visible popup: the system gives it the taskbar button,
     // while the main window, owned by it, has none of its own.
-    handle_ = CreateHandlerWindow(
-        {kApplicationClass}, this, 0, L"",
-        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr);
+    CreateHandlerWindow({kApplicationClass}, this, 0, L"",
+                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                        nullptr);
 }
 
 TApplication::~TApplication() {
-    if (handle_) DestroyWindow(handle_);
     SetExceptionSink(nullptr);
     if (Application == this) Application = nullptr;
 }
 
 void TApplication::SetTitle(const std::wstring& title) {
     title_ = title;
-    if (handle_) SetWindowTextW(handle_, title_.c_str());
+    if (Handle()) SetWindowTextW(Handle(), title_.c_str());
 }
 
 int TApplication::StartupShowCommand() {
@@ -51,7 +50,7 @@ void TApplication::Run() {
         if (StartupShowCommand() == SW_SHOWMINNOACTIVE) {
             Minimize();
         } else {
-            ShowWindow(handle_, SW_SHOW);
+            ShowWindow(Handle(), SW_SHOW);
             ShowWindow(mainWindow_, SW_SHOW);
             SetForegroundWindow(mainWindow_);
         }
@@ -93,12 +92,12 @@ void TApplication::Halt(int exitCode) {
 }
 
 bool TApplication::Minimized() const {
-    return handle_ && IsIconic(handle_);
+    return Handle() && IsIconic(Handle());
 }
 
 void TApplication::Minimize() {
     if (Minimized()) return;
-    ShowWindow(handle_, SW_MINIMIZE);
+    ShowWindow(Handle(), SW_MINIMIZE);
     if (OnMinimize) OnMinimize(nullptr);
 }
 
@@ -107,7 +106,7 @@ void TApplication::ShowException(const char* message) {
 }
 
 void TApplication::ShowErrorBox(const std::wstring& text, const std::wstring& caption) {
-    MessageBoxW(handle_, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,7 +117,7 @@ LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
                 Minimize();
                 return 0;
             case SC_RESTORE:
-                ShowWindow(handle_, SW_RESTORE);
+                ShowWindow(Handle(), SW_RESTORE);
                 if (mainWindow_) ShowWindow(mainWindow_, SW_SHOW);
                 return 0;
         }

@@ -15,7 +15,7 @@ public:
     TApplication();
     ~TApplication() override;
 
-    HWND Handle() const { return handle_; }
+    using WindowHandler::Handle;
 
     // The title captions the taskbar button and every error box.
     const std::wstring& Title() const { return title_; }
@@ -56,10 +56,10 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool DispatchOne(const MSG& msg);
 
-    HWND handle_ = nullptr;
     HWND mainWindow_ = nullptr;
     std::wstring title_;
     bool terminated_ = false;
+    OwnedWindow window_{*this};
 };
 
 // The one application object, set while it exists.

@@ -1,6 +1,7 @@
 #include "gui/controls.h"
 
 #include "base/codepage.h"
+#include "base/handle.h"
 #include "gui/form.h"
 
 namespace {
@@ -24,34 +25,31 @@ std::wstring WindowText(HWND window) {
 
 TControl::TControl(TForm* owner, const WindowClass& windowClass, DWORD style, DWORD exStyle)
     : TComponent(owner), baseProc_(SystemClassProc(windowClass.base)) {
-    handle_ = CreateHandlerWindow(windowClass, this, exStyle, L"",
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
-                                  owner ? owner->Handle() : nullptr);
-    if (!handle_) return;
-    SetWindowLongPtrW(handle_, GWLP_ID, kFirstControlId + (owner ? owner->ComponentCount() : 0));
-    if (owner) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner->Font()), FALSE);
+    if (!CreateHandlerWindow(windowClass, this, exStyle, L"",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+                             owner ? owner->Handle() : nullptr)) {
+        return;
+    }
+    SetWindowLongPtrW(Handle(), GWLP_ID, kFirstControlId + (owner ? owner->ComponentCount() : 0));
+    if (owner) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(owner->Font()), FALSE);
 }
 
-TControl::~TControl() {
-    // Runs with this class's handler in place: what the window still sends
-    // while it goes reaches the system control, never a destroyed subclass.
-    if (handle_) DestroyWindow(handle_);
-}
+TControl::~TControl() = default;
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
-    MoveWindow(handle_, left, top, width, height, TRUE);
+    MoveWindow(Handle(), left, top, width, height, TRUE);
 }
 
 bool TControl::Enabled() const {
-    return handle_ && IsWindowEnabled(handle_);
+    return Handle() && IsWindowEnabled(Handle());
 }
 
 void TControl::SetEnabled(bool enabled) {
-    EnableWindow(handle_, enabled ? TRUE : FALSE);
+    EnableWindow(Handle(), enabled ? TRUE : FALSE);
 }
 
 void TControl::ScaleBy(int multiplier, int divisor) {
@@ -65,12 +63,11 @@ void TControl::ScaleBy(int multiplier, int divisor) {
 }
 
 void TControl::SetFont(HFONT font) {
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     AdjustSize();
 }
 
 LRESULT TControl::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCDESTROY) handle_ = nullptr;
     return DefaultHandler(window, message, wParam, lParam);
 }
 
@@ -94,15 +91,13 @@ void TLabel::AdjustSize() {
     HWND window = Handle();
     if (!window) return;
     const std::wstring caption = Caption();
-    HDC dc = GetDC(window);
+    const ScopedGetDC dc(window);
     const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    const ScopedSelectObject selected(dc.Get(), font ? font : GetStockObject(SYSTEM_FONT));
     RECT extent{};
     // Measured the way the static control draws it, "&" prefixes included.
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &extent,
+    DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &extent,
               DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE);
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
     SetBounds(Left(), Top(), extent.right - extent.left, extent.bottom - extent.top);
 }
 

@@ -17,7 +17,7 @@ class TControl : public TComponent, protected WindowHandler {
 public:
     ~TControl() override;
 
-    HWND Handle() const { return handle_; }
+    using WindowHandler::Handle;
 
     int Left() const { return left_; }
     int Top() const { return top_; }
@@ -46,12 +46,14 @@ private:
     friend class TForm;
     void SetFont(HFONT font);
 
-    HWND handle_ = nullptr;
     WNDPROC baseProc_ = nullptr;
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;
     int height_ = 0;
+    // Goes while this class's handler is in place: what the window still
+    // sends reaches the system control, never a destroyed subclass.
+    OwnedWindow window_{*this};
 };
 
 // A static text that sizes itself to its caption.

@@ -20,87 +20,79 @@ HFONT CreateFormFont(int height) {
 }
 
 int ScreenPixelsPerInch() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
+    const ScopedGetDC screen(nullptr);
+    return GetDeviceCaps(screen.Get(), LOGPIXELSY);
 }
 
 }  // namespace
 
 int ScreenTextHeight(HFONT font) {
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(screen, font);
+    const ScopedGetDC screen(nullptr);
+    const ScopedSelectObject selected(screen.Get(), font);
     SIZE size{};
-    GetTextExtentPoint32W(screen, L"0", 1, &size);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
+    GetTextExtentPoint32W(screen.Get(), L"0", 1, &size);
     return size.cy;
 }
 
 TForm::TForm(TComponent* owner) : TComponent(owner), font_(CreateFormFont(kDesignFontHeight)) {
     const HWND applicationWindow = Application ? Application->Handle() : nullptr;
-    handle_ =
-        CreateHandlerWindow({kFormClass, 0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
-                            this, kFormExStyle, L"", kFormStyle, 0, 0, 0, 0, applicationWindow);
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    CreateHandlerWindow({kFormClass, 0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)}, this,
+                        kFormExStyle, L"", kFormStyle, 0, 0, 0, 0, applicationWindow);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
 }
 
-TForm::~TForm() {
-    // The children go with the window; the font is released after them.
-    if (handle_) DestroyWindow(handle_);
-}
+TForm::~TForm() = default;
 
 std::wstring TForm::Caption() const {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
-        GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+        GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
 void TForm::SetCaption(const std::wstring& caption) {
-    SetWindowTextW(handle_, caption.c_str());
+    SetWindowTextW(Handle(), caption.c_str());
 }
 
 int TForm::Left() const {
     RECT bounds{};
-    GetWindowRect(handle_, &bounds);
+    GetWindowRect(Handle(), &bounds);
     return bounds.left;
 }
 
 int TForm::Top() const {
     RECT bounds{};
-    GetWindowRect(handle_, &bounds);
+    GetWindowRect(Handle(), &bounds);
     return bounds.top;
 }
 
 void TForm::SetPosition(int left, int top) {
-    SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TForm::ClientWidth() const {
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(Handle(), &client);
     return client.right;
 }
 
 int TForm::ClientHeight() const {
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(Handle(), &client);
     return client.bottom;
 }
 
 void TForm::SetClientSize(int width, int height) {
     RECT bounds{0, 0, width, height};
     AdjustWindowRectEx(&bounds, kFormStyle, FALSE, kFormExStyle);
-    SetWindowPos(handle_, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+    SetWindowPos(Handle(), nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetIcon(HICON icon) {
     icon_ = icon;
-    SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 void TForm::Loaded() {
@@ -142,7 +134,7 @@ void TForm::SetFontHeight(int height) {
     ScopedFont font(CreateFormFont(height));
     if (!font.Get()) return;
     fontHeight_ = height;
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     for (int i = 0; i < ComponentCount(); ++i) {
         if (auto* control = dynamic_cast<TControl*>(Components(i))) control->SetFont(font.Get());
     }
@@ -161,11 +153,11 @@ TControl* TForm::FindControl(HWND window) const {
 
 void TForm::FocusControl() {
     HWND target = lastFocus_;
-    if (!target || !IsChild(handle_, target) || !IsWindowEnabled(target) ||
+    if (!target || !IsChild(Handle(), target) || !IsWindowEnabled(target) ||
         !IsWindowVisible(target)) {
-        target = GetNextDlgTabItem(handle_, nullptr, FALSE);
+        target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
     }
-    if (target && IsChild(handle_, target)) SetFocus(target);
+    if (target && IsChild(Handle(), target)) SetFocus(target);
 }
 
 void TForm::Close() {
@@ -174,10 +166,10 @@ void TForm::Close() {
     // stays open and the thunk shows the error.
     if (OnClose) OnClose(this, action);
     if (action == TCloseAction::caNone) return;
-    if (Application && Application->MainWindow() == handle_) {
+    if (Application && Application->MainWindow() == Handle()) {
         Application->Terminate();
     } else {
-        ShowWindow(handle_, SW_HIDE);
+        ShowWindow(Handle(), SW_HIDE);
     }
 }
 
@@ -222,9 +214,6 @@ LRESULT TForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
                 Application->SetMainWindow(nullptr);
                 Application->Terminate();
             }
-            break;
-        case WM_NCDESTROY:
-            handle_ = nullptr;
             break;
     }
     return DefaultWindowProc(window, message, wParam, lParam);

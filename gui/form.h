@@ -7,39 +7,12 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 
+#include "base/handle.h"
 #include "gui/component.h"
 #include "gui/window.h"
 
 class TControl;
-
-// Owns one GDI font.
-class ScopedFont {
-public:
-    ScopedFont() = default;
-    explicit ScopedFont(HFONT font) : font_(font) {}
-    ScopedFont(const ScopedFont&) = delete;
-    ScopedFont& operator=(const ScopedFont&) = delete;
-    ScopedFont(ScopedFont&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
-    ScopedFont& operator=(ScopedFont&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            font_ = std::exchange(other.font_, nullptr);
-        }
-        return *this;
-    }
-    ~ScopedFont() { Reset(); }
-
-    HFONT Get() const { return font_; }
-    void Reset() {
-        if (font_) DeleteObject(font_);
-        font_ = nullptr;
-    }
-
-private:
-    HFONT font_ = nullptr;
-};
 
 // The text height of a font on the screen: how tall a line of its text is
 // drawn, the measure by which a form laid out for one screen fits another.
@@ -62,7 +35,7 @@ public:
     ~TForm() override;
 
     // The window, created hidden with the form.
-    HWND Handle() const { return handle_; }
+    using WindowHandler::Handle;
 
     std::wstring Caption() const;
     void SetCaption(const std::wstring& caption);
@@ -107,11 +80,12 @@ private:
     TControl* FindControl(HWND window) const;
     void FocusControl();
 
-    HWND handle_ = nullptr;
     HICON icon_ = nullptr;
     ScopedFont font_;
     int fontHeight_ = kDesignFontHeight;
     // The control that had the focus when the form was last deactivated;
     // activation gives it back, as the dialog manager does for dialogs.
     HWND lastFocus_ = nullptr;
+    // Last: the window and its children go before the font they draw with.
+    OwnedWindow window_{*this};
 };

@@ -11,14 +11,12 @@ constexpr wchar_t kHiddenWindowClass[] = L"QuorvialHiddenWindow";
 HiddenWindow::HiddenWindow(TWndMethod method) : method_(std::move(method)) {
     WindowClass windowClass{kHiddenWindowClass};
     windowClass.ansi = true;
-    handle_ = CreateHandlerWindow(windowClass, this, WS_EX_TOOLWINDOW, L"", WS_POPUP, 0, 0, 0, 0,
-                                  nullptr);
-    attached_ = handle_ != nullptr;
+    CreateHandlerWindow(windowClass, this, WS_EX_TOOLWINDOW, L"", WS_POPUP, 0, 0, 0, 0, nullptr);
+    attached_ = Handle() != nullptr;
 }
 
 HiddenWindow::~HiddenWindow() {
     attached_ = false;
-    if (handle_) DestroyWindow(handle_);
 }
 
 LRESULT HiddenWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -30,14 +30,14 @@ public:
     HiddenWindow& operator=(const HiddenWindow&) = delete;
 
     // nullptr when the system refused the window.
-    HWND Handle() const { return handle_; }
+    using WindowHandler::Handle;
 
 private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     TWndMethod method_;
-    HWND handle_ = nullptr;
     // The method hears only from the finished window: during creation and
     // destruction its owner may not hold the handle yet, or any more.
     bool attached_ = false;
+    OwnedWindow window_{*this};
 };

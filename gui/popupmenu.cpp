@@ -1,17 +1,9 @@
 #include "gui/popupmenu.h"
 
-#include <memory>
-#include <type_traits>
-#include <utility>
-
+#include "base/handle.h"
 #include "gui/application.h"
 
 namespace {
-
-struct MenuDestroyer {
-    void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
-using ScopedMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
 
 // 0 is what TrackPopupMenu returns for "nothing chosen".
 constexpr UINT kFirstCommand = 1;
@@ -28,12 +20,12 @@ void TPopupMenu::Popup(int x, int y) {
     ScopedMenu menu(CreatePopupMenu());
     if (!menu) return;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        AppendMenuA(menu.get(), MF_STRING, kFirstCommand + i, items_[i].Caption.c_str());
+        AppendMenuA(menu.Get(), MF_STRING, kFirstCommand + i, items_[i].Caption.c_str());
     }
     // TPM_RETURNCMD: the choice comes back here instead of as WM_COMMAND to a
     // window that would have to find this menu again.
     const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+        TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
                        x, y, 0, Application->Handle(), nullptr));
     if (command < kFirstCommand || command - kFirstCommand >= items_.size()) return;
     // A copy: the handler may change the menu.

@@ -27,23 +27,21 @@ wchar_t DecimalSeparator() {
 class TSpinEdit::ArrowButtons : private WindowHandler {
 public:
     explicit ArrowButtons(TSpinEdit& edit) : edit_(edit) {
-        handle_ = CreateHandlerWindow(kArrowClass, this, 0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                      edit.Handle());
+        CreateHandlerWindow(kArrowClass, this, 0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                            edit.Handle());
     }
-    ~ArrowButtons() override {
-        if (handle_) DestroyWindow(handle_);
-    }
+    ~ArrowButtons() override = default;
     ArrowButtons(const ArrowButtons&) = delete;
     ArrowButtons& operator=(const ArrowButtons&) = delete;
 
-    HWND Handle() const { return handle_; }
+    using WindowHandler::Handle;
 
 private:
     enum class Part { kNone, kUp, kDown };
 
     Part PartAt(POINT point) const {
         RECT client{};
-        GetClientRect(handle_, &client);
+        GetClientRect(Handle(), &client);
         if (!PtInRect(&client, point)) return Part::kNone;
         return point.y < client.bottom / 2 ? Part::kUp : Part::kDown;
     }
@@ -55,41 +53,41 @@ private:
         if (pressed_ == Part::kNone) return;
         // Clicking an arrow puts the focus into the edit, as typing would.
         if (GetFocus() != edit_.Handle()) SetFocus(edit_.Handle());
-        SetCapture(handle_);
-        InvalidateRect(handle_, nullptr, FALSE);
+        SetCapture(Handle());
+        InvalidateRect(Handle(), nullptr, FALSE);
         StepPressed();
-        SetTimer(handle_, kRepeatTimer, kRepeatDelayMs, nullptr);
+        SetTimer(Handle(), kRepeatTimer, kRepeatDelayMs, nullptr);
     }
 
     void Release() {
         if (pressed_ == Part::kNone) return;
         pressed_ = Part::kNone;
-        KillTimer(handle_, kRepeatTimer);
-        InvalidateRect(handle_, nullptr, FALSE);
+        KillTimer(Handle(), kRepeatTimer);
+        InvalidateRect(Handle(), nullptr, FALSE);
     }
 
     void Repeat() {
-        SetTimer(handle_, kRepeatTimer, kRepeatPeriodMs, nullptr);
+        SetTimer(Handle(), kRepeatTimer, kRepeatPeriodMs, nullptr);
         // Held down but moved off its arrow: the step waits until it is back.
         POINT cursor{};
         GetCursorPos(&cursor);
-        ScreenToClient(handle_, &cursor);
+        ScreenToClient(Handle(), &cursor);
         if (PartAt(cursor) == pressed_) StepPressed();
     }
 
     void Paint() {
         PAINTSTRUCT paint;
-        HDC dc = BeginPaint(handle_, &paint);
+        HDC dc = BeginPaint(Handle(), &paint);
         RECT client{};
-        GetClientRect(handle_, &client);
-        const UINT inactive = IsWindowEnabled(handle_) ? 0 : DFCS_INACTIVE;
+        GetClientRect(Handle(), &client);
+        const UINT inactive = IsWindowEnabled(Handle()) ? 0 : DFCS_INACTIVE;
         RECT up{client.left, client.top, client.right, client.bottom / 2};
         RECT down{client.left, client.bottom / 2, client.right, client.bottom};
         DrawFrameControl(dc, &up, DFC_SCROLL,
                          DFCS_SCROLLUP | inactive | (pressed_ == Part::kUp ? DFCS_PUSHED : 0));
         DrawFrameControl(dc, &down, DFC_SCROLL,
                          DFCS_SCROLLDOWN | inactive | (pressed_ == Part::kDown ? DFCS_PUSHED : 0));
-        EndPaint(handle_, &paint);
+        EndPaint(Handle(), &paint);
     }
 
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -110,16 +108,13 @@ private:
             case WM_PAINT:
                 Paint();
                 return 0;
-            case WM_NCDESTROY:
-                handle_ = nullptr;
-                break;
         }
         return DefaultWindowProc(window, message, wParam, lParam);
     }
 
     TSpinEdit& edit_;
-    HWND handle_ = nullptr;
     Part pressed_ = Part::kNone;
+    OwnedWindow window_{*this};
 };
 
 TSpinEdit::TSpinEdit(TForm* owner)

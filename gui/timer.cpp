@@ -9,15 +9,11 @@ constexpr UINT_PTR kTimerId = 1;
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
     // A message-only window: it receives WM_TIMER and is never seen.
-    handle_ = CreateHandlerWindow({kTimerClass}, this, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
+    CreateHandlerWindow({kTimerClass}, this, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
     Restart();
 }
 
-TTimer::~TTimer() {
-    if (!handle_) return;
-    KillTimer(handle_, kTimerId);
-    DestroyWindow(handle_);
-}
+TTimer::~TTimer() = default;
 
 void TTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
@@ -32,9 +28,9 @@ void TTimer::SetInterval(unsigned intervalMs) {
 }
 
 void TTimer::Restart() {
-    if (!handle_) return;
-    KillTimer(handle_, kTimerId);
-    if (enabled_ && interval_ > 0) SetTimer(handle_, kTimerId, interval_, nullptr);
+    if (!Handle()) return;
+    KillTimer(Handle(), kTimerId);
+    if (enabled_ && interval_ > 0) SetTimer(Handle(), kTimerId, interval_, nullptr);
 }
 
 LRESULT TTimer::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -42,6 +38,5 @@ LRESULT TTimer::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (OnTimer) OnTimer(this);
         return 0;
     }
-    if (message == WM_NCDESTROY) handle_ = nullptr;
     return DefaultWindowProc(window, message, wParam, lParam);
 }

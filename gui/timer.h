@@ -26,7 +26,8 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void Restart();
 
-    HWND handle_ = nullptr;
     bool enabled_ = true;
     unsigned interval_ = kDefaultIntervalMs;
+    // Its timer goes with it.
+    OwnedWindow window_{*this};
 };

@@ -7,9 +7,39 @@
 
 class WindowHandler {
 public:
+    WindowHandler() = default;
+    WindowHandler(const WindowHandler&) = delete;
+    WindowHandler& operator=(const WindowHandler&) = delete;
     virtual ~WindowHandler() = default;
+
+    // The handler's window: set by the thunk at WM_NCCREATE, null again from
+    // WM_NCDESTROY on, so it never names a window that is gone.
+    HWND Handle() const { return handle_; }
+
     // Messages after WM_NCCREATE; whatever is not handled goes to DefWindowProc.
     virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+private:
+    friend LRESULT CALLBACK HandlerWindowProc(HWND, UINT, WPARAM, LPARAM);
+    HWND handle_ = nullptr;
+};
+
+// Owns the window of one handler and destroys it, unless the system already
+// has (a child goes with its parent). Declared as the last member of the
+// class that creates the window: members go after the class's destructor
+// has run but while the object is still of that class, so the window's last
+// messages reach that class's handler, never a derived part already gone.
+class OwnedWindow {
+public:
+    explicit OwnedWindow(const WindowHandler& handler) : handler_(handler) {}
+    OwnedWindow(const OwnedWindow&) = delete;
+    OwnedWindow& operator=(const OwnedWindow&) = delete;
+    ~OwnedWindow() {
+        if (HWND window = handler_.Handle()) DestroyWindow(window);
+    }
+
+private:
+    const WindowHandler& handler_;
 };
 
 struct WindowClass {
@@ -30,7 +60,8 @@ struct WindowClass {
 };
 
 // Registers the class on first use and creates a window whose messages reach
-// handler. Returns nullptr when the window cannot be created.
+// handler, which then holds its handle. Returns nullptr when the window cannot
+// be created.
 HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler, DWORD exStyle,
                          const wchar_t* caption, DWORD style, int x, int y, int width, int height,
                          HWND parent);
