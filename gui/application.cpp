@@ -4,6 +4,7 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "gui/modality.h"
 
 TApplication* Application = nullptr;
 
@@ -26,6 +27,11 @@ TApplication::TApplication() {
                         WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                         nullptr);
+    if (icon_.LoadFromResourceName(GetModuleHandleW(nullptr), kMainIconResource)) {
+        const auto icon = reinterpret_cast<LPARAM>(icon_.Handle());
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, icon);
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, icon);
+    }
 }
 
 TApplication::~TApplication() {
@@ -102,6 +108,10 @@ void TApplication::Minimize() {
 }
 
 void TApplication::ShowException(const char* message) {
+    // The box disables only its owner; without this the main window would
+    // take clicks behind an unanswered error, and Start could stack a second
+    // box on the first.
+    const ApplicationModality modal(Handle());
     ShowErrorBox(AnsiToWide(MessageForDisplay(message)), title_);
 }
 

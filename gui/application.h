@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/component.h"
+#include "gui/icon.h"
 #include "gui/window.h"
 
 class TApplication : private WindowHandler {
@@ -40,8 +41,13 @@ public:
     bool Minimized() const;
     TNotifyEvent OnMinimize;
 
-    // The default error display: a stop box captioned with the title.
+    // The default error display: a stop box captioned with the title, modal
+    // to the whole application.
     void ShowException(const char* message);
+
+    // The program's main icon resource, which the taskbar button and Alt+Tab
+    // show; the application's window carries it when the module has one.
+    static constexpr char kMainIconResource[] = "MAINICON";
 
     // The show command the process was started with (STARTUPINFO), or
     // SW_SHOWNORMAL when none was given.
@@ -58,6 +64,7 @@ private:
 
     HWND mainWindow_ = nullptr;
     std::wstring title_;
+    TIcon icon_;
     bool terminated_ = false;
     OwnedWindow window_{*this};
 };

@@ -5,39 +5,9 @@
 
 #include "base/codepage.h"
 #include "gui/application.h"
+#include "gui/modality.h"
 
 namespace {
-
-// The dialog itself disables only its owner, the application's window; the
-// application's other windows (the main window above all) must take no
-// input while it is open either. They are enabled again, and the window that
-// was active is activated again, when the dialog has gone.
-class DisabledTaskWindows {
-public:
-    explicit DisabledTaskWindows(HWND owner) : owner_(owner), active_(GetActiveWindow()) {
-        EnumThreadWindows(GetCurrentThreadId(), Disable, reinterpret_cast<LPARAM>(this));
-    }
-    ~DisabledTaskWindows() {
-        for (HWND window : windows_) EnableWindow(window, TRUE);
-        if (active_ && IsWindow(active_)) SetActiveWindow(active_);
-    }
-    DisabledTaskWindows(const DisabledTaskWindows&) = delete;
-    DisabledTaskWindows& operator=(const DisabledTaskWindows&) = delete;
-
-private:
-    static BOOL CALLBACK Disable(HWND window, LPARAM self) {
-        auto* disabled = reinterpret_cast<DisabledTaskWindows*>(self);
-        if (window != disabled->owner_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
-            EnableWindow(window, FALSE);
-            disabled->windows_.push_back(window);
-        }
-        return TRUE;
-    }
-
-    HWND owner_;
-    HWND active_;
-    std::vector<HWND> windows_;
-};
 
 // "Description|Pattern|..." becomes the dialog's list of NUL-separated
 // strings that ends with an empty one.
@@ -74,7 +44,7 @@ bool TOpenDialog::Execute() {
 
     bool confirmed;
     {
-        DisabledTaskWindows modal(dialog.hwndOwner);
+        const ApplicationModality modal(dialog.hwndOwner);
         confirmed = RunDialog(dialog);
     }
     if (!confirmed) return false;

@@ -30,9 +30,10 @@ bool Visible(HWND window) {
     return window && IsWindowVisible(window);
 }
 
-// The mouse of the X display, through xdotool. Wine starts Unix programs for
-// us but hands back no handle to wait on, so the script reports through a file.
-bool RealDoubleClickOnTrayIcon() {
+// Runs one of the scripts beside this file that work the mouse of the X
+// display through xdotool. Wine starts Unix programs for us but hands back no
+// handle to wait on, so the script reports its exit status through a file.
+bool RunMouseScript(const std::string& script, const std::string& arguments = "") {
     static int count = 0;
     const std::string unixStatus =
         "/tmp/qv_click_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++count);
@@ -40,7 +41,7 @@ bool RealDoubleClickOnTrayIcon() {
     std::replace(status.begin(), status.end(), '/', '\\');
     DeleteFileA(status.c_str());
     std::string commandLine =
-        "/bin/sh " QV_SOURCE_DIR "/tests/e2e/click_tray_icon.sh " + unixStatus;
+        "/bin/sh " QV_SOURCE_DIR "/tests/e2e/" + script + " " + unixStatus + " " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -54,6 +55,18 @@ bool RealDoubleClickOnTrayIcon() {
     const bool clicked = done && ReadFileBytes(status).rfind("0", 0) == 0;
     DeleteFileA(status.c_str());
     return clicked;
+}
+
+bool RealDoubleClickOnTrayIcon() {
+    return RunMouseScript("click_tray_icon.sh");
+}
+
+// A real click in the middle of a window, wherever it is on the screen.
+bool RealClick(HWND window) {
+    RECT bounds{};
+    if (!GetWindowRect(window, &bounds)) return false;
+    return RunMouseScript("click_at.sh", std::to_string((bounds.left + bounds.right) / 2) + " " +
+                                             std::to_string((bounds.top + bounds.bottom) / 2));
 }
 
 class Quorvial : public ::testing::Test {
@@ -198,6 +211,13 @@ TEST_F(Quorvial, SecondLaunchEndsWithZeroAndClosingSavesTheSettings) {
 TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
+    PostTrayDoubleClick(quorvial);
+    ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
+    // A Start behind the box would watch this program at once.
+    quorvial.SetText(quorvial.Edit(0), HelperPath(kHealthyHelper));
+    quorvial.SetText(quorvial.Edit(2), "10");
+    ASSERT_TRUE(RealClick(quorvial.Edit(0)));
+    ASSERT_TRUE(WaitFor([&] { return quorvial.Focus() == quorvial.Edit(0); }, 5000));
 
     // Nobody else may write while this handle is open: the settings writer
     // fails as it does on a read-only file.
@@ -211,10 +231,22 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     const std::wstring expected =
         L"Unable to write to " + std::wstring(ini.begin(), ini.end()) + L".";
     EXPECT_EQ(quorvial.MessageBoxText(box), expected);
+
+    // The box is modal to the whole program: the window takes no click.
+    EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow()));
+    ASSERT_TRUE(RealClick(quorvial.Button(0)));
+    Sleep(1000);
+    EXPECT_FALSE(IsWindowEnabled(quorvial.Button(1))) << "the watch did not start";
+    EXPECT_TRUE(IsWindowEnabled(quorvial.Button(0)));
+    EXPECT_EQ(quorvial.MessageBoxCount(), 1);
+
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));
     EXPECT_TRUE(quorvial.Running());
     EXPECT_TRUE(IsWindow(quorvial.MainWindow()));
+    EXPECT_TRUE(IsWindowEnabled(quorvial.MainWindow()));
+    EXPECT_TRUE(WaitFor([&] { return quorvial.Focus() == quorvial.Edit(0); }, 5000))
+        << "the field that had the focus has it again";
     CloseHandle(lock);
 
     DWORD exitCode = 1;
@@ -235,11 +267,27 @@ TEST_F(Quorvial, EmptiedIntervalAtStartShowsTheConversionError) {
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
     EXPECT_EQ(quorvial.MessageBoxText(box), L"'' is not a valid integer value.");
+
+    // While the box is up, clicks on Start and on the fields do nothing: no
+    // second box, and the focus stays in the box.
+    EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow()));
+    ASSERT_TRUE(RealClick(quorvial.Button(0)));
+    ASSERT_TRUE(RealClick(quorvial.Edit(1)));
+    Sleep(1000);
+    EXPECT_EQ(quorvial.MessageBoxCount(), 1);
+    EXPECT_NE(quorvial.Focus(), quorvial.Edit(1));
+
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));
     EXPECT_TRUE(IsWindowEnabled(quorvial.Button(0)));
     EXPECT_FALSE(IsWindowEnabled(quorvial.Button(1)));
     EXPECT_TRUE(IsWindowEnabled(quorvial.Edit(0)));
+    // Start took the focus when it was clicked, and has it again; the window
+    // works again.
+    EXPECT_TRUE(WaitFor([&] { return quorvial.Focus() == quorvial.Button(0); }, 5000));
+    ASSERT_TRUE(RealClick(quorvial.Edit(1)));
+    EXPECT_TRUE(WaitFor([&] { return quorvial.Focus() == quorvial.Edit(1); }, 5000));
+    EXPECT_EQ(quorvial.MessageBoxCount(), 0);
 }
 
 TEST_F(Quorvial, MinimizeHidesBothWindowsAndARealDoubleClickBringsThemBack) {

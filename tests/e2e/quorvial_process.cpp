@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/codepage.h"
@@ -35,6 +36,12 @@ std::wstring WindowText(HWND window) {
         SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
     return text;
+}
+
+// An error box of the program: captioned with its title, and on the screen.
+bool IsTitledBox(HWND window) {
+    return ClassOf(window) == kMessageBoxClass && WindowText(window) == kTitle &&
+           IsWindowVisible(window);
 }
 
 struct WindowSearch {
@@ -193,12 +200,21 @@ void QuorvialProcess::Click(HWND button) const {
 
 HWND QuorvialProcess::MessageBoxWindow() const {
     for (HWND window : TopLevelWindows()) {
-        if (ClassOf(window) == kMessageBoxClass && WindowText(window) == kTitle &&
-            IsWindowVisible(window)) {
-            return window;
-        }
+        if (IsTitledBox(window)) return window;
     }
     return nullptr;
+}
+
+int QuorvialProcess::MessageBoxCount() const {
+    const std::vector<HWND> windows = TopLevelWindows();
+    return static_cast<int>(std::count_if(windows.begin(), windows.end(), IsTitledBox));
+}
+
+HWND QuorvialProcess::Focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = GetWindowThreadProcessId(MainWindow(), nullptr);
+    return thread && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
 std::wstring QuorvialProcess::MessageBoxText(HWND box) const {

@@ -64,6 +64,10 @@ public:
 
     // A message box of this process captioned with the title, or nullptr.
     HWND MessageBoxWindow() const;
+    // How many such boxes are on the screen.
+    int MessageBoxCount() const;
+    // The window that has the keyboard focus in the program's GUI thread.
+    HWND Focus() const;
     std::wstring MessageBoxText(HWND box) const;
 
     // Asks the main window to close, as its close button does.
