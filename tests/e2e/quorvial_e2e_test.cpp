@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/e2e/quorvial_process.h"
-#include "tests/helpers/launch.h"
 #include "tests/helpers/files.h"
+#include "tests/helpers/launch.h"
 #include "watch/logline.h"
 
 namespace {
@@ -19,21 +19,28 @@ constexpr DWORD kSettleMs = 30000;
 // stops and starts around it.
 constexpr DWORD kCheckWaitMs = 45000;
 
-std::string StartLine(const std::string& path) { return kStartMessage + path; }
-std::string StopLine(const std::string& imageName) { return kStopMessage + imageName; }
+std::string StartLine(const std::string& path) {
+    return kStartMessage + path;
+}
+std::string StopLine(const std::string& imageName) {
+    return kStopMessage + imageName;
+}
 
-bool Visible(HWND window) { return window && IsWindowVisible(window); }
+bool Visible(HWND window) {
+    return window && IsWindowVisible(window);
+}
 
 // The mouse of the X display, through xdotool. Wine starts Unix programs for
 // us but hands back no handle to wait on, so the script reports through a file.
 bool RealDoubleClickOnTrayIcon() {
     static int count = 0;
-    const std::string unixStatus = "/tmp/qv_click_" + std::to_string(GetCurrentProcessId()) +
-                                   "_" + std::to_string(++count);
+    const std::string unixStatus =
+        "/tmp/qv_click_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++count);
     std::string status = "Z:" + unixStatus;
     std::replace(status.begin(), status.end(), '/', '\\');
     DeleteFileA(status.c_str());
-    std::string commandLine = "/bin/sh " QV_SOURCE_DIR "/tests/e2e/click_tray_icon.sh " + unixStatus;
+    std::string commandLine =
+        "/bin/sh " QV_SOURCE_DIR "/tests/e2e/click_tray_icon.sh " + unixStatus;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -117,9 +124,12 @@ TEST_F(Quorvial, HungProgramAndCompanionAreStoppedAndStartedAgainInOrder) {
     ASSERT_TRUE(WaitForLogLines(sandbox, 2, kCheckWaitMs));
     EXPECT_EQ(sandbox.LogMessages(),
               (std::vector<std::string>{StartLine(watched), StartLine(companion)}));
-    ASSERT_TRUE(WaitFor([] { return FindWindowA(kHelperWindowClass, "qv_hangable") &&
-                                    ProcessesNamed(kHealthyHelper).size() == 1; },
-                        10000));
+    ASSERT_TRUE(WaitFor(
+        [] {
+            return FindWindowA(kHelperWindowClass, "qv_hangable") &&
+                   ProcessesNamed(kHealthyHelper).size() == 1;
+        },
+        10000));
     const DWORD oldWatched = ProcessesNamed(kHangableHelper).at(0);
     const DWORD oldCompanion = ProcessesNamed(kHealthyHelper).at(0);
 
@@ -148,9 +158,9 @@ TEST_F(Quorvial, WindowlessProgramIsStoppedAndStartedAtEveryCheck) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
     ASSERT_TRUE(WaitForLogLines(sandbox, 5, 3 * kCheckWaitMs));
-    const std::vector<std::string> expected = {
-        StartLine(watched), StopLine("QV_WINDOWLESS.EXE"), StartLine(watched),
-        StopLine("QV_WINDOWLESS.EXE"), StartLine(watched)};
+    const std::vector<std::string> expected = {StartLine(watched), StopLine("QV_WINDOWLESS.EXE"),
+                                               StartLine(watched), StopLine("QV_WINDOWLESS.EXE"),
+                                               StartLine(watched)};
     std::vector<std::string> messages = sandbox.LogMessages();
     messages.resize(expected.size());
     EXPECT_EQ(messages, expected) << "no line for the blank companion";
@@ -162,10 +172,12 @@ TEST_F(Quorvial, SecondLaunchEndsWithZeroAndClosingSavesTheSettings) {
 
     QuorvialProcess second(sandbox);
     bool secondShown = false;
-    WaitFor([&] {
-        secondShown = secondShown || Visible(second.MainWindow());
-        return !second.Running();
-    }, 20000, 5);
+    WaitFor(
+        [&] {
+            secondShown = secondShown || Visible(second.MainWindow());
+            return !second.Running();
+        },
+        20000, 5);
     DWORD exitCode = 1;
     ASSERT_TRUE(second.WaitForExit(0, &exitCode));
     EXPECT_EQ(exitCode, 0u);
@@ -196,7 +208,8 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
     const std::string ini = sandbox.Ini();
-    const std::wstring expected = L"Unable to write to " + std::wstring(ini.begin(), ini.end()) + L".";
+    const std::wstring expected =
+        L"Unable to write to " + std::wstring(ini.begin(), ini.end()) + L".";
     EXPECT_EQ(quorvial.MessageBoxText(box), expected);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));

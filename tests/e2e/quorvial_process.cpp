@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "gui/text.h"
-#include "tests/helpers/launch.h"
 #include "tests/helpers/files.h"
+#include "tests/helpers/launch.h"
 
 namespace {
 
@@ -62,7 +62,9 @@ Sandbox::Sandbox() {
     CopyFileA(HelperPath("quorvial.exe").c_str(), Exe().c_str(), FALSE);
 }
 
-Sandbox::~Sandbox() { RemoveTree(directory_); }
+Sandbox::~Sandbox() {
+    RemoveTree(directory_);
+}
 
 void Sandbox::WriteSettings(const std::string& watched, const std::string& companion,
                             const std::string& interval) const {
@@ -175,7 +177,9 @@ HWND QuorvialProcess::Button(int index) const {
     return index < static_cast<int>(buttons.size()) ? buttons[index] : nullptr;
 }
 
-std::string QuorvialProcess::Text(HWND control) const { return WideToAnsi(WindowText(control)); }
+std::string QuorvialProcess::Text(HWND control) const {
+    return WideToAnsi(WindowText(control));
+}
 
 void QuorvialProcess::SetText(HWND control, const std::string& text) const {
     const std::wstring wide = AnsiToWide(text);

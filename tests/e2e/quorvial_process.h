@@ -55,7 +55,7 @@ public:
     bool WaitUntilSettled(DWORD timeoutMs = 30000) const;
 
     // The form's controls, found by their classes in creation order.
-    HWND Edit(int index) const;  // 0 watched, 1 companion, 2 interval
+    HWND Edit(int index) const;    // 0 watched, 1 companion, 2 interval
     HWND Button(int index) const;  // 0 Start, 1 Stop
     std::string Text(HWND control) const;
     void SetText(HWND control, const std::string& text) const;
