@@ -1,15 +1,23 @@
 // The idle and memory figures: the real quorvial.exe, run from a folder of its
 // own and watching a live window helper at the longest interval, side by side
-// with qv_idle_floor.exe, both measured from outside in the same way.
+// with the two floors, qv_idle_floor.exe (one bare window) and
+// qv_idle_floor_ui.exe (the UI floor: the same controls, manifest and tray
+// icon), all three measured from outside in the same way.
 //   qv_idle_driver [--seconds 60] [--settle-ms 5000]
 #include <windows.h>
 // These need <windows.h> before them.
 #include <psapi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_common.h"
 #include "tests/helpers/files.h"
@@ -21,13 +29,16 @@ constexpr unsigned kHelperLifetimeS = 1800;
 constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kCloseTimeoutMs = 20000;
 constexpr char kQuorvialFormClass[] = "QuorvialForm";
+constexpr char kFloorClass[] = "QvIdleFloor";
+constexpr char kUiFloorClass[] = "QvIdleFloorUi";
 constexpr const char* kSandboxFiles[] = {"quorvial.exe", "quorvial.ini", "quorvial.log"};
 
 // A program started from another folder, measured through a handle with only
-// the rights a monitoring tool would ask for.
+// the rights a monitoring tool would ask for. A close goes to its window of
+// the class given.
 class Measured {
 public:
-    explicit Measured(const std::string& exe) {
+    Measured(const std::string& exe, const char* windowClass) : windowClass_(windowClass) {
         std::string commandLine = "\"" + exe + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
@@ -40,7 +51,7 @@ public:
     }
     ~Measured() {
         if (Running()) {
-            PostMessageA(FindWindowOf(info_.dwProcessId), WM_CLOSE, 0, 0);
+            PostMessageA(FindWindowOf(info_.dwProcessId, windowClass_), WM_CLOSE, 0, 0);
             if (WaitForSingleObject(info_.hProcess, kCloseTimeoutMs) != WAIT_OBJECT_0) {
                 TerminateProcess(info_.hProcess, 1);
                 WaitForSingleObject(info_.hProcess, INFINITE);
@@ -68,29 +79,17 @@ public:
     }
 
 private:
-    // The window a close goes to: quorvial's form, or the floor's only window.
-    static HWND FindWindowOf(DWORD processId) {
-        struct Search {
-            DWORD processId;
-            HWND found;
-        } search{processId, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner != search->processId) return TRUE;
-                char name[64] = {};
-                GetClassNameA(window, name, sizeof name);
-                if (!search->found || std::strcmp(name, kQuorvialFormClass) == 0) {
-                    search->found = window;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
+    static HWND FindWindowOf(DWORD processId, const char* windowClass) {
+        for (HWND window = FindWindowExA(nullptr, nullptr, windowClass, nullptr); window;
+             window = FindWindowExA(nullptr, window, windowClass, nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == processId) return window;
+        }
+        return nullptr;
     }
 
+    const char* windowClass_;
     PROCESS_INFORMATION info_{};
     HANDLE query_ = nullptr;
 };
@@ -158,8 +157,97 @@ double UnixPrivateKb(unsigned pid) {
            UnixKb(pid, "smaps_rollup", "Private_Dirty");
 }
 
+// What a mapping of /proc/PID/smaps holds, from its path. Under Wine the
+// Windows side's heaps and stacks are mappings of no name; the Unix side's
+// own allocations (X11, fonts) are its [heap].
+std::string MappingKind(const std::string& path) {
+    const auto endsWith = [&](const char* suffix) {
+        const std::size_t length = std::strlen(suffix);
+        return path.size() >= length && _stricmp(path.c_str() + path.size() - length, suffix) == 0;
+    };
+    if (path.empty()) return "Windows heaps and stacks (no name)";
+    if (path == "[heap]") return "Unix heap";
+    if (endsWith(".dll") || endsWith(".drv") || endsWith(".exe")) return "Windows modules";
+    if (path.find(".so") != std::string::npos) return "Unix libraries";
+    return "other";
+}
+
+// Private resident KB of a process by kind of mapping (see MappingKind).
+std::map<std::string, double> UnixPrivateKbByKind(unsigned pid) {
+    std::map<std::string, double> kb;
+    std::istringstream smaps(ReadFileBytes("Z:\\proc\\" + std::to_string(pid) + "\\smaps"));
+    std::string line;
+    std::string kind;
+    while (std::getline(smaps, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first.empty()) continue;
+        if (first.back() != ':') {
+            // A mapping's heading: range, rights, offset, device, inode, path.
+            std::string rights, offset, device, inode, path;
+            fields >> rights >> offset >> device >> inode >> path;
+            kind = MappingKind(path);
+        } else if (first == "Private_Clean:" || first == "Private_Dirty:") {
+            double value = 0;
+            fields >> value;
+            kb[kind] += value;
+        }
+    }
+    return kb;
+}
+
+// What the difference in private resident memory between the two processes
+// is made of, largest part first.
+std::string PrivateDifference(unsigned pid, unsigned floorPid) {
+    std::map<std::string, double> difference = UnixPrivateKbByKind(pid);
+    for (const auto& [kind, kb] : UnixPrivateKbByKind(floorPid)) difference[kind] -= kb;
+    std::vector<std::pair<std::string, double>> sorted(difference.begin(), difference.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return std::fabs(a.second) > std::fabs(b.second);
+    });
+    std::string text;
+    for (const auto& [kind, kb] : sorted) {
+        char entry[160];
+        std::snprintf(entry, sizeof entry, "%s%s %+.0f KB", text.empty() ? "" : ", ", kind.c_str(),
+                      kb);
+        text += entry;
+    }
+    return text;
+}
+
 double Kb(SIZE_T bytes) {
     return static_cast<double>(bytes) / 1024.0;
+}
+
+// CPU counters at the start of the idle span.
+struct Start {
+    double ticksMs;
+    double unixMs;
+};
+
+Start StartOf(const Measured& program, unsigned pid) {
+    return {program.CpuMs(), UnixCpuMs(pid)};
+}
+
+// A program's figures at the end of the idle span.
+struct Figures {
+    double idleCpuMs;     // the scheduler's, over the span
+    double idleTicksMs;   // GetProcessTimes, over the span
+    double totalTicksMs;  // GetProcessTimes, since the start
+    PROCESS_MEMORY_COUNTERS_EX memory;
+    double privateKb;
+    double peakResidentKb;
+};
+
+Figures FiguresOf(const Measured& program, unsigned pid, const Start& start) {
+    const double ticksMs = program.CpuMs();
+    return {UnixCpuMs(pid) - start.unixMs,
+            ticksMs - start.ticksMs,
+            ticksMs,
+            program.Memory(),
+            UnixPrivateKb(pid),
+            UnixKb(pid, "status", "VmHWM")};
 }
 
 }  // namespace
@@ -190,48 +278,58 @@ int main(int argc, char** argv) {
                                 "\r\nProcess2=\r\nTestInterval=600\r\n")) {
             std::fprintf(stderr, "error: could not set up the sandbox or the window helper\n");
         } else {
-            Measured quorvial(exe);
-            Measured floor(HelperPath("qv_idle_floor.exe"));
-            if (!quorvial.Started() || !floor.Started() || !quorvial.WaitIdle() ||
-                !floor.WaitIdle()) {
+            Measured quorvial(exe, kQuorvialFormClass);
+            Measured floor(HelperPath("qv_idle_floor.exe"), kFloorClass);
+            Measured uiFloor(HelperPath("qv_idle_floor_ui.exe"), kUiFloorClass);
+            if (!quorvial.Started() || !floor.Started() || !uiFloor.Started() ||
+                !quorvial.WaitIdle() || !floor.WaitIdle() || !uiFloor.WaitIdle()) {
                 std::fprintf(stderr, "error: a measured program did not start\n");
             } else {
                 // Past the start-up: the tray icon is up and the first check done.
                 Sleep(settleMs);
                 const unsigned quorvialPid = FindUnixProcess("quorvial.exe");
                 const unsigned floorPid = FindUnixProcess("qv_idle_floor.exe");
-                std::printf("INFO\tUnix processes: quorvial %u, floor %u\n", quorvialPid, floorPid);
-                const double quorvialStart = quorvial.CpuMs();
-                const double floorStart = floor.CpuMs();
-                const double quorvialUnixStart = UnixCpuMs(quorvialPid);
-                const double floorUnixStart = UnixCpuMs(floorPid);
+                const unsigned uiFloorPid = FindUnixProcess("qv_idle_floor_ui.exe");
+                std::printf("INFO\tUnix processes: quorvial %u, floor %u, UI floor %u\n",
+                            quorvialPid, floorPid, uiFloorPid);
+                const Start quorvialStart = StartOf(quorvial, quorvialPid);
+                const Start floorStart = StartOf(floor, floorPid);
+                const Start uiFloorStart = StartOf(uiFloor, uiFloorPid);
                 Sleep(seconds * 1000u);
-                const double quorvialEnd = quorvial.CpuMs();
-                const double floorEnd = floor.CpuMs();
-                const double quorvialUnixEnd = UnixCpuMs(quorvialPid);
-                const double floorUnixEnd = UnixCpuMs(floorPid);
-                const PROCESS_MEMORY_COUNTERS_EX quorvialMemory = quorvial.Memory();
-                const PROCESS_MEMORY_COUNTERS_EX floorMemory = floor.Memory();
-                if (!quorvial.Running() || !floor.Running() || !watched.Running()) {
+                const Figures q = FiguresOf(quorvial, quorvialPid, quorvialStart);
+                const Figures f = FiguresOf(floor, floorPid, floorStart);
+                const Figures u = FiguresOf(uiFloor, uiFloorPid, uiFloorStart);
+                if (!quorvial.Running() || !floor.Running() || !uiFloor.Running() ||
+                    !watched.Running()) {
                     std::fprintf(stderr, "error: a program ended during the measurement\n");
                 } else {
                     const std::string span = std::to_string(seconds) + " s";
-                    PrintRow("idle CPU over " + span + ", scheduler (ms)",
-                             quorvialUnixEnd - quorvialUnixStart, floorUnixEnd - floorUnixStart,
+                    const std::string onUi = ", against the UI floor";
+                    PrintRow("idle CPU over " + span + ", scheduler (ms)", q.idleCpuMs, f.idleCpuMs,
                              1.1);
-                    PrintRow("idle CPU over " + span + ", GetProcessTimes (ms)",
-                             quorvialEnd - quorvialStart, floorEnd - floorStart, 0);
-                    PrintRow("start-up + idle CPU, GetProcessTimes (ms)", quorvialEnd, floorEnd, 0);
-                    PrintRow("peak working set (KB)", Kb(quorvialMemory.PeakWorkingSetSize),
-                             Kb(floorMemory.PeakWorkingSetSize), 1.1);
-                    PrintRow("private bytes, GetProcessMemoryInfo (KB)",
-                             Kb(quorvialMemory.PrivateUsage), Kb(floorMemory.PrivateUsage), 0);
-                    PrintRow("private resident, smaps_rollup (KB)", UnixPrivateKb(quorvialPid),
-                             UnixPrivateKb(floorPid), 1.1);
-                    PrintRow("peak resident, VmHWM (KB)", UnixKb(quorvialPid, "status", "VmHWM"),
-                             UnixKb(floorPid, "status", "VmHWM"), 0);
-                    PrintRow("working set now (KB)", Kb(quorvialMemory.WorkingSetSize),
-                             Kb(floorMemory.WorkingSetSize), 0);
+                    PrintRow("idle CPU over " + span + ", scheduler (ms)" + onUi, q.idleCpuMs,
+                             u.idleCpuMs, 0);
+                    PrintRow("idle CPU over " + span + ", GetProcessTimes (ms)", q.idleTicksMs,
+                             f.idleTicksMs, 0);
+                    PrintRow("start-up + idle CPU, GetProcessTimes (ms)", q.totalTicksMs,
+                             f.totalTicksMs, 0);
+                    PrintRow("peak working set (KB)" + onUi, Kb(q.memory.PeakWorkingSetSize),
+                             Kb(u.memory.PeakWorkingSetSize), 1.1);
+                    PrintRow("private resident, smaps_rollup (KB)" + onUi, q.privateKb, u.privateKb,
+                             1.1);
+                    PrintRow("peak resident, VmHWM (KB)" + onUi, q.peakResidentKb, u.peakResidentKb,
+                             0);
+                    PrintRow("working set now (KB)" + onUi, Kb(q.memory.WorkingSetSize),
+                             Kb(u.memory.WorkingSetSize), 0);
+                    PrintRow("peak working set (KB)", Kb(q.memory.PeakWorkingSetSize),
+                             Kb(f.memory.PeakWorkingSetSize), 0);
+                    PrintRow("private resident, smaps_rollup (KB)", q.privateKb, f.privateKb, 0);
+                    PrintRow("private bytes, GetProcessMemoryInfo (KB)", Kb(q.memory.PrivateUsage),
+                             Kb(f.memory.PrivateUsage), 0);
+                    std::printf("INFO\tPrivate resident, quorvial minus UI floor: %s\n",
+                                PrivateDifference(quorvialPid, uiFloorPid).c_str());
+                    std::printf("INFO\tPrivate resident, quorvial minus floor: %s\n",
+                                PrivateDifference(quorvialPid, floorPid).c_str());
                     status = 0;
                 }
             }

@@ -9,6 +9,33 @@
 
 namespace {
 
+// The common dialogs' DLL is needed only when the operator asks for a file,
+// so it is loaded then rather than at start with the program's imports. It
+// comes from the system directory only, its own imports too: a DLL of the
+// same name put beside the executable, in a folder the operator may write to,
+// must never be picked up.
+class CommonDialogs {
+public:
+    CommonDialogs()
+        : module_(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
+    ~CommonDialogs() {
+        if (module_) FreeLibrary(module_);
+    }
+    CommonDialogs(const CommonDialogs&) = delete;
+    CommonDialogs& operator=(const CommonDialogs&) = delete;
+
+    using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+    // GetOpenFileNameW, or null when the DLL or the function could not be loaded.
+    OpenFunction Open() const {
+        if (!module_) return nullptr;
+        return reinterpret_cast<OpenFunction>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "GetOpenFileNameW")));
+    }
+
+private:
+    HMODULE module_;
+};
+
 // "Description|Pattern|..." becomes the dialog's list of NUL-separated
 // strings that ends with an empty one.
 std::wstring DialogFilter(const std::wstring& filter) {
@@ -54,5 +81,12 @@ bool TOpenDialog::Execute() {
 }
 
 bool TOpenDialog::RunDialog(OPENFILENAMEW& dialog) {
-    return GetOpenFileNameW(&dialog) != FALSE;
+    // Loaded once and kept until the process ends: the operator may well
+    // pick both paths, and loading and freeing the DLL around every dialog
+    // would only repeat the work.
+    static const CommonDialogs commonDialogs;
+    const auto open = commonDialogs.Open();
+    // Without the system's dialog nothing can be chosen: as a cancel.
+    if (!open) return false;
+    return open(&dialog) != FALSE;
 }

@@ -45,7 +45,8 @@ public:
     bool Execute();
 
 protected:
-    // The system's dialog; tests replace it to read what it is given.
+    // The system's dialog, false when it could not be loaded as when the
+    // operator cancels; tests replace it to read what it is given.
     virtual bool RunDialog(OPENFILENAMEW& dialog);
 
 private:

@@ -10,6 +10,8 @@
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
 #include "watch/logline.h"
+// dlgs.h needs the types of windows.h, which quorvial_process.h brings.
+#include <dlgs.h>
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr DWORD kSettleMs = 30000;
 // Long enough for a check (10 s) plus a full hang probe (10 s) and the
 // stops and starts around it.
 constexpr DWORD kCheckWaitMs = 45000;
+constexpr wchar_t kOpenDialogTitle[] = L"Выберите исполняемый файл процесса";
+constexpr wchar_t kCommonDialogsDll[] = L"comdlg32.dll";
 
 std::string StartLine(const std::string& path) {
     return kStartMessage + path;
@@ -328,6 +332,36 @@ TEST_F(Quorvial, LaunchedMinimizedNeverShowsTheWindowButWatches) {
 
     PostTrayDoubleClick(quorvial);
     EXPECT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
+}
+
+TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicked) {
+    // Beside the executable, where a load by name alone finds it first.
+    ASSERT_TRUE(CopyFileA(HelperPath("planted\\comdlg32.dll").c_str(),
+                          sandbox.Path("comdlg32.dll").c_str(), FALSE));
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    EXPECT_EQ(quorvial.ModulePath(kCommonDialogsDll), L"") << "not loaded at start";
+
+    PostTrayDoubleClick(quorvial);
+    ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
+    PostMessageW(quorvial.Edit(0), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = quorvial.DialogWindow(kOpenDialogTitle)); }, 20000));
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring loaded = quorvial.ModulePath(kCommonDialogsDll);
+    EXPECT_EQ(_wcsicmp(loaded.c_str(), (std::wstring(system) + L"\\comdlg32.dll").c_str()), 0)
+        << std::string(loaded.begin(), loaded.end());
+
+    // The file name box: a combo box in the Explorer layout, an edit before it.
+    HWND nameBox = GetDlgItem(dialog, cmb13);
+    if (!nameBox) nameBox = GetDlgItem(dialog, edt1);
+    const std::string chosen = "C:\\quorvial-no-folder\\tool.exe";
+    quorvial.SetText(nameBox, chosen);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return !quorvial.DialogWindow(kOpenDialogTitle); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return quorvial.Text(quorvial.Edit(0)) == chosen; }, 10000))
+        << quorvial.Text(quorvial.Edit(0));
 }
 
 }  // namespace

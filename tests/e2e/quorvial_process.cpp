@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/codepage.h"
+#include "base/handle.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
 
@@ -16,7 +17,7 @@ constexpr wchar_t kApplicationClass[] = L"QuorvialApplication";
 constexpr wchar_t kTrayWindowClass[] = L"QuorvialHiddenWindow";
 constexpr wchar_t kEditClass[] = L"QuorvialEdit";
 constexpr wchar_t kButtonClass[] = L"QuorvialButton";
-constexpr wchar_t kMessageBoxClass[] = L"#32770";
+constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr wchar_t kTitle[] = L"Quorvial 1.0";
 // A close removes the tray icon, which takes Wine about two seconds.
 constexpr DWORD kCloseTimeoutMs = 20000;
@@ -38,9 +39,9 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-// An error box of the program: captioned with its title, and on the screen.
-bool IsTitledBox(HWND window) {
-    return ClassOf(window) == kMessageBoxClass && WindowText(window) == kTitle &&
+// A dialog or box of the program with this caption, on the screen.
+bool IsCaptionedDialog(HWND window, const std::wstring& caption) {
+    return ClassOf(window) == kDialogClass && WindowText(window) == caption &&
            IsWindowVisible(window);
 }
 
@@ -198,16 +199,22 @@ void QuorvialProcess::Click(HWND button) const {
     PostMessageW(button, BM_CLICK, 0, 0);
 }
 
-HWND QuorvialProcess::MessageBoxWindow() const {
+HWND QuorvialProcess::DialogWindow(const std::wstring& caption) const {
     for (HWND window : TopLevelWindows()) {
-        if (IsTitledBox(window)) return window;
+        if (IsCaptionedDialog(window, caption)) return window;
     }
     return nullptr;
 }
 
+HWND QuorvialProcess::MessageBoxWindow() const {
+    return DialogWindow(kTitle);
+}
+
 int QuorvialProcess::MessageBoxCount() const {
     const std::vector<HWND> windows = TopLevelWindows();
-    return static_cast<int>(std::count_if(windows.begin(), windows.end(), IsTitledBox));
+    return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](HWND window) {
+        return IsCaptionedDialog(window, kTitle);
+    }));
 }
 
 HWND QuorvialProcess::Focus() const {
@@ -223,6 +230,18 @@ std::wstring QuorvialProcess::MessageBoxText(HWND box) const {
         if (_wcsicmp(ClassOf(child).c_str(), L"Static") != 0) continue;
         std::wstring text = WindowText(child);
         if (!text.empty()) return text;
+    }
+    return {};
+}
+
+std::wstring QuorvialProcess::ModulePath(const wchar_t* fileName) const {
+    const ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, info_.dwProcessId));
+    if (!snapshot) return {};
+    MODULEENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Module32FirstW(snapshot.Get(), &entry); more;
+         more = Module32NextW(snapshot.Get(), &entry)) {
+        if (_wcsicmp(entry.szModule, fileName) == 0) return entry.szExePath;
     }
     return {};
 }

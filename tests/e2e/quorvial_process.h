@@ -62,6 +62,8 @@ public:
     // A click as the button reports it to its window.
     void Click(HWND button) const;
 
+    // A visible dialog of this process with the caption, or nullptr.
+    HWND DialogWindow(const std::wstring& caption) const;
     // A message box of this process captioned with the title, or nullptr.
     HWND MessageBoxWindow() const;
     // How many such boxes are on the screen.
@@ -69,6 +71,10 @@ public:
     // The window that has the keyboard focus in the program's GUI thread.
     HWND Focus() const;
     std::wstring MessageBoxText(HWND box) const;
+
+    // The full path of the process's loaded module of that file name, or ""
+    // when none is loaded.
+    std::wstring ModulePath(const wchar_t* fileName) const;
 
     // Asks the main window to close, as its close button does.
     void Close() const;

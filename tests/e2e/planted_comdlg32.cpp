@@ -1,0 +1,8 @@
+// A DLL named like the common dialogs' own, as an intruder could leave it in
+// the writable folder beside quorvial.exe. Should its code ever run, the open
+// dialog reports a cancel without showing.
+#include <windows.h>
+
+extern "C" __declspec(dllexport) BOOL WINAPI GetOpenFileNameW(void*) {
+    return FALSE;
+}
