@@ -47,6 +47,43 @@ qv_wine_env() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
+# A Russian locale (code page 1251, as on the Windows the window was laid out
+# for), made in $1/locale without touching the system. Sets qv_russian to the
+# environment that gives it to Wine, which reads the locale per process:
+# pass it with env, as a running shell cannot switch to a locale it had
+# no LOCPATH for when it started.
+qv_russian_locale() {
+  local dir=$1/locale
+  if [ ! -d "$dir/ru_RU.UTF-8" ]; then
+    mkdir -p "$dir"
+    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8"
+  fi
+  qv_russian=(LOCPATH="$dir" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
+}
+
+# Gives the prefix in WINEPREFIX Wine's own fonts: "MS Sans Serif" with its
+# Cyrillic bitmap sizes, Tahoma for captions, Marlett for the caption buttons.
+# Debian's Wine 8 looks for them in /usr/share/fonts (WINEDEBUG=+file shows
+# it) instead of /usr/share/wine/fonts, where fonts-wine installs them, and
+# draws everything with a Linux font that is wider than the window was laid
+# out for. Wine also loads every font in the prefix's Fonts folder, so links
+# there mend it; the wineserver is ended when links were added, so that no
+# process of the prefix (the notification area's among them) keeps the old
+# fonts.
+qv_wine_fonts() {
+  local source=/usr/share/wine/fonts target=$WINEPREFIX/drive_c/windows/Fonts font added=0
+  [ -d "$source" ] && [ -d "$target" ] || return 0
+  for font in "$source"/*; do
+    [ -e "$target/${font##*/}" ] && continue
+    ln -s "$font" "$target/"
+    added=1
+  done
+  if [ "$added" = 1 ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
+}
+
 # Ends the prefix's wineserver and the Xvfb in xvfb_pid, if one was started.
 qv_stop_wine() {
   wineserver -k >/dev/null 2>&1 || true
