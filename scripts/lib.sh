@@ -20,6 +20,27 @@ qv_configure() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$2.cmake" >/dev/null
 }
 
+# Prints the project's version, which the top CMakeLists.txt's project() holds
+# and hands to the configured build in $1.
+qv_project_version() {
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
+  [ -n "$version" ] || { echo "no project version in $1/CMakeCache.txt" >&2; return 1; }
+  echo "$version"
+}
+
+# Prints the time that stands for these sources, in seconds since 1970: the
+# caller's SOURCE_DATE_EPOCH, else the time of the last commit, else the
+# earliest time a zip entry can carry. Whatever stamps the release files
+# takes it, so that the same sources give the same bytes.
+qv_source_date_epoch() {
+  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    echo "$SOURCE_DATE_EPOCH"
+  elif ! git -C "$root" log -1 --format=%ct 2>/dev/null; then
+    echo 315532800  # 1980-01-01 00:00 UTC
+  fi
+}
+
 # Builds quorvial.exe for $arch into $1/$arch.
 qv_build_product() {
   qv_configure "$1" "$arch"

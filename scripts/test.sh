@@ -30,6 +30,9 @@ for target in i686 x86_64; do
   "$root/scripts/check-imports.sh" "$build/$target"
 done
 
+echo "== release archives"
+QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/tests/package/package_test.sh"
+
 # The shipped target is i686. Some hosts cannot execute 32-bit Linux binaries
 # at all and so have no 32-bit Wine; there the 64-bit build carries the Wine
 # tests, which is why the code is kept word-size clean.
