@@ -84,13 +84,13 @@ qv_russian_locale() {
 
 # Gives the prefix in WINEPREFIX Wine's own fonts: "MS Sans Serif" with its
 # Cyrillic bitmap sizes, Tahoma for captions, Marlett for the caption buttons.
-# Debian's Wine 8 looks for them in /usr/share/fonts (WINEDEBUG=+file shows
-# it) instead of /usr/share/wine/fonts, where fonts-wine installs them, and
-# draws everything with a Linux font that is wider than the window was laid
-# out for. Wine also loads every font in the prefix's Fonts folder, so links
-# there mend it; the wineserver is ended when links were added, so that no
-# process of the prefix (the notification area's among them) keeps the old
-# fonts.
+# Debian's Wine 8 looks for them in Z:\usr\share\wine\../fonts
+# (WINEDEBUG=+file shows it), not in /usr/share/wine/fonts where fonts-wine
+# installs them, finds none, and draws everything with a Linux font that is
+# wider than the window was laid out for. Wine also loads every font in the
+# prefix's Fonts folder, so links there mend it. The wineserver is ended when
+# links were added, so that no process of the prefix (the notification
+# area's among them) keeps the old fonts.
 qv_wine_fonts() {
   local source=/usr/share/wine/fonts target=$WINEPREFIX/drive_c/windows/Fonts font added=0
   [ -d "$source" ] && [ -d "$target" ] || return 0
