@@ -2,12 +2,12 @@
 # Fails when a built executable needs a DLL that Windows itself does not ship:
 # the product and its test programs are linked statically.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 dir=$1
-allowed='^(kernel32|user32|gdi32|shell32|comctl32|comdlg32|advapi32|msvcrt|ole32|oleaut32|shlwapi|uxtheme|version|psapi|ws2_32|ntdll)\.dll$'
 status=0
 while IFS= read -r exe; do
   while IFS= read -r dll; do
-    if ! printf '%s\n' "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$allowed"; then
+    if ! printf '%s\n' "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$QV_SYSTEM_DLLS"; then
       echo "error: $(basename "$exe") imports $dll" >&2
       status=1
     fi

@@ -20,6 +20,27 @@ qv_configure() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$2.cmake" >/dev/null
 }
 
+# Prints the project's version, which the top CMakeLists.txt's project() holds
+# and hands to the configured build in $1.
+qv_project_version() {
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
+  [ -n "$version" ] || { echo "no project version in $1/CMakeCache.txt" >&2; return 1; }
+  echo "$version"
+}
+
+# Prints the time that stands for these sources, in seconds since 1970: the
+# caller's SOURCE_DATE_EPOCH, else the time of the last commit, else the
+# earliest time a zip entry can carry. Whatever stamps the release files
+# takes it, so that the same sources give the same bytes.
+qv_source_date_epoch() {
+  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    echo "$SOURCE_DATE_EPOCH"
+  elif ! git -C "$root" log -1 --format=%ct 2>/dev/null; then
+    echo 315532800  # 1980-01-01 00:00 UTC
+  fi
+}
+
 # Builds quorvial.exe for $arch into $1/$arch.
 qv_build_product() {
   qv_configure "$1" "$arch"
@@ -45,6 +66,43 @@ qv_wine_env() {
   export WINEARCH=$1 WINEPREFIX=$2
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# A Russian locale (code page 1251, as on the Windows the window was laid out
+# for), made in $1/locale without touching the system. Sets qv_russian to the
+# environment that gives it to Wine, which reads the locale per process:
+# pass it with env, as a running shell cannot switch to a locale it had
+# no LOCPATH for when it started.
+qv_russian_locale() {
+  local dir=$1/locale
+  if [ ! -d "$dir/ru_RU.UTF-8" ]; then
+    mkdir -p "$dir"
+    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8"
+  fi
+  qv_russian=(LOCPATH="$dir" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
+}
+
+# Gives the prefix in WINEPREFIX Wine's own fonts: "MS Sans Serif" with its
+# Cyrillic bitmap sizes, Tahoma for captions, Marlett for the caption buttons.
+# Debian's Wine 8 looks for them in Z:\usr\share\wine\../fonts
+# (WINEDEBUG=+file shows it), not in /usr/share/wine/fonts where fonts-wine
+# installs them, finds none, and draws everything with a Linux font that is
+# wider than the window was laid out for. Wine also loads every font in the
+# prefix's Fonts folder, so links there mend it. The wineserver is ended when
+# links were added, so that no process of the prefix (the notification
+# area's among them) keeps the old fonts.
+qv_wine_fonts() {
+  local source=/usr/share/wine/fonts target=$WINEPREFIX/drive_c/windows/Fonts font added=0
+  [ -d "$source" ] && [ -d "$target" ] || return 0
+  for font in "$source"/*; do
+    [ -e "$target/${font##*/}" ] && continue
+    ln -s "$font" "$target/"
+    added=1
+  done
+  if [ "$added" = 1 ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
 }
 
 # Ends the prefix's wineserver and the Xvfb in xvfb_pid, if one was started.

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
   xvfb xdotool x11-apps imagemagick
-  googletest locales fonts-wine
+  googletest locales fonts-wine zip unzip
 )
 
 missing=()

@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
 jobs=${QV_JOBS:-$(nproc)}
 
+. "$root/scripts/lib.sh"
+
 "$root/scripts/setup.sh"
 
 echo "== native: pure core with sanitizers"
@@ -21,27 +23,30 @@ cmake --build "$build/fuzz" -j "$jobs" --target qv_fuzzers
 ctest --test-dir "$build/fuzz" --output-on-failure --timeout 120 -L fuzz --no-tests=error
 # --- fuzz replay (end)
 
-for arch in i686 x86_64; do
-  echo "== $arch: Windows build"
-  cmake -S "$root" -B "$build/$arch" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
-  cmake --build "$build/$arch" -j "$jobs"
-  "$root/scripts/check-imports.sh" "$build/$arch"
+for target in i686 x86_64; do
+  echo "== $target: Windows build"
+  qv_configure "$build" "$target"
+  cmake --build "$build/$target" -j "$jobs"
+  "$root/scripts/check-imports.sh" "$build/$target"
 done
+
+echo "== release archives"
+QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/tests/package/package_test.sh"
 
 # The shipped target is i686. Some hosts cannot execute 32-bit Linux binaries
 # at all and so have no 32-bit Wine; there the 64-bit build carries the Wine
 # tests, which is why the code is kept word-size clean.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  full=i686 prefix=win32 other=x86_64
+qv_pick_arch
+other=""
+if [ "$arch" = i686 ]; then
+  other=x86_64
 else
   echo "note: this host cannot run 32-bit Wine; the Wine tests run on the x86_64 build"
-  full=x86_64 prefix=win64 other=""
 fi
 
-echo "== $full: all tests under Wine"
-"$root/scripts/with-wine.sh" "$prefix" \
-  ctest --test-dir "$build/$full" --output-on-failure --timeout 300
+echo "== $arch: all tests under Wine"
+"$root/scripts/with-wine.sh" "$winearch" \
+  ctest --test-dir "$build/$arch" --output-on-failure --timeout 300
 if [ -n "$other" ]; then
   echo "== $other: unit tests under Wine"
   "$root/scripts/with-wine.sh" win64 \

@@ -10,10 +10,16 @@
 
 #include "tests/helpers/launch.h"
 
+// A helper built to hang by itself (one that is started without arguments)
+// defines this to its --hang-after default.
+#ifndef QV_HELPER_HANG_AFTER_MS
+#define QV_HELPER_HANG_AFTER_MS 0
+#endif
+
 struct HelperOptions {
     unsigned lifetimeMs = kDefaultHelperLifetimeS * 1000u;
-    unsigned hangAfterMs = 0;  // 0: only on kHangMessage
-    LRESULT nullAnswer = 0;    // what the window answers to WM_NULL
+    unsigned hangAfterMs = QV_HELPER_HANG_AFTER_MS;  // 0: only on kHangMessage
+    LRESULT nullAnswer = 0;                          // what the window answers to WM_NULL
     bool reportStillActive = false;
     bool denyOpen = false;
 };
