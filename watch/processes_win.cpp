@@ -59,8 +59,7 @@ WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         DWORD exitCode = 0;
-        // A handle with full access that cannot be read any more will not
-        // tell us anything later either.
+        // A handle that cannot be read now will not tell us anything later.
         if (!GetExitCodeProcess(process, &exitCode)) return WaitResult::kUnreadable;
         if (exitCode != STILL_ACTIVE) return WaitResult::kEnded;
         if (GetTickCount64() - start >= timeoutMs) return WaitResult::kTimedOut;
@@ -126,8 +125,13 @@ void StopProcess(const std::string& path, unsigned timeoutMs) {
     ScopedHandle snapshot = ProcessSnapshot();
     const DWORD processId = FindInSnapshot(snapshot.Get(), imageName);
     if (processId == 0) return;
-    ScopedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
-    if (!process) return;
+    ScopedHandle process(OpenProcess(kStopProcessAccess, FALSE, processId));
+    if (!process) {
+        // It runs elevated, as another user or protected. The check goes on
+        // and starts another copy; the log must say why.
+        LogMessage(kStopFailedMessage + imageName);
+        return;
+    }
 
     LogMessage(kStopMessage + imageName);
     TerminateProcess(process.Get(), 0);
