@@ -12,6 +12,14 @@
 #include "watch/eventlog_win.h"
 #include "watch/logline.h"
 
+// The snapshot records as a 32-bit program hands them to the system, which
+// judges each by the size field set from sizeof: the narrow process entry,
+// not the wide one, and no padding of our compiler's own.
+#ifndef _WIN64
+static_assert(sizeof(PROCESSENTRY32) == 296);
+static_assert(sizeof(THREADENTRY32) == 28);
+#endif
+
 bool ThreadHung = true;
 
 namespace {
