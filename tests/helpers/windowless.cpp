@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/handle.h"
 #include "tests/helpers/helper_options.h"
 
 namespace {
@@ -37,14 +38,13 @@ void DenyOpening() {
 // stopping it takes: all access is refused from then on, while an open with
 // exactly those rights still succeeds.
 void AllowOnlyStopping() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return;
+    const ScopedHandle token(opened);
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     std::vector<BYTE> user(size);
-    const BOOL gotUser = GetTokenInformation(token, TokenUser, user.data(), size, &size);
-    CloseHandle(token);
-    if (!gotUser) return;
+    if (!GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size)) return;
     const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
 
     std::vector<BYTE> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
