@@ -6,6 +6,7 @@
 #include "gui/application.h"
 
 ShellNotifyIconFunction TrayShellNotifyIcon = Shell_NotifyIconA;
+ChangeMessageFilterFunction TrayChangeMessageFilter = ChangeWindowMessageFilterEx;
 
 TTrayIcon::TTrayIcon(TComponent* owner)
     : TComponent(owner), FWindow([this](TMessage& message) { WndProc(message); }) {
@@ -14,6 +15,13 @@ TTrayIcon::TTrayIcon(TComponent* owner)
     // unanswered, a program that sits hidden in the notification area could
     // never be brought back, so the icon is added again when it comes.
     FTaskbarCreatedId = RegisterWindowMessageA("TaskbarCreated");
+    // A program run as administrator does not receive registered messages
+    // from the shell, which runs at a lower integrity level: without this the
+    // announcement above would never arrive. Only this one message is let
+    // through, and only to this window.
+    if (FTaskbarCreatedId != 0 && FWindow.Handle()) {
+        TrayChangeMessageFilter(FWindow.Handle(), FTaskbarCreatedId, MSGFLT_ALLOW, nullptr);
+    }
     SetShowApp(false);
 }
 

@@ -56,6 +56,11 @@ inline constexpr int kSecondInstanceExitCode = 0;
 // default) so that tests can record every call in front of the real one.
 using ShellNotifyIconFunction = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAA data);
 extern ShellNotifyIconFunction TrayShellNotifyIcon;
+// Likewise for the message filter that lets "TaskbarCreated" reach the hidden
+// window (ChangeWindowMessageFilterEx by default).
+using ChangeMessageFilterFunction = BOOL(WINAPI*)(HWND window, UINT message, DWORD action,
+                                                  PCHANGEFILTERSTRUCT info);
+extern ChangeMessageFilterFunction TrayChangeMessageFilter;
 
 class TTrayIcon : public TComponent {
 public:

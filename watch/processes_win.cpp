@@ -12,6 +12,14 @@
 #include "watch/eventlog_win.h"
 #include "watch/logline.h"
 
+// The snapshot records as a 32-bit program hands them to the system, which
+// judges each by the size field set from sizeof: the narrow process entry,
+// not the wide one, and no padding of our compiler's own.
+#ifndef _WIN64
+static_assert(sizeof(PROCESSENTRY32) == 296);
+static_assert(sizeof(THREADENTRY32) == 28);
+#endif
+
 bool ThreadHung = true;
 
 namespace {
@@ -59,8 +67,7 @@ WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         DWORD exitCode = 0;
-        // A handle with full access that cannot be read any more will not
-        // tell us anything later either.
+        // A handle that cannot be read now will not tell us anything later.
         if (!GetExitCodeProcess(process, &exitCode)) return WaitResult::kUnreadable;
         if (exitCode != STILL_ACTIVE) return WaitResult::kEnded;
         if (GetTickCount64() - start >= timeoutMs) return WaitResult::kTimedOut;
@@ -126,8 +133,13 @@ void StopProcess(const std::string& path, unsigned timeoutMs) {
     ScopedHandle snapshot = ProcessSnapshot();
     const DWORD processId = FindInSnapshot(snapshot.Get(), imageName);
     if (processId == 0) return;
-    ScopedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
-    if (!process) return;
+    ScopedHandle process(OpenProcess(kStopProcessAccess, FALSE, processId));
+    if (!process) {
+        // It runs elevated, as another user or protected. The check goes on
+        // and starts another copy; the log must say why.
+        LogMessage(kStopFailedMessage + imageName);
+        return;
+    }
 
     LogMessage(kStopMessage + imageName);
     TerminateProcess(process.Get(), 0);

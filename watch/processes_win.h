@@ -15,6 +15,11 @@ inline constexpr unsigned kProbeTimeoutMs = 10000;
 // How long StopProcess waits for a terminated process to end.
 inline constexpr unsigned kStopTimeoutMs = 10000;
 inline constexpr unsigned kStopPollMs = 100;
+// What StopProcess asks for: ending the process and reading its exit code.
+// All access would be refused by an owner who grants an operator only the
+// right to end the process, and it opens nothing this cannot.
+inline constexpr DWORD kStopProcessAccess =
+    PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
 
 // Written by ProbeWindow, read by IsThreadHung right after the enumeration.
 extern bool ThreadHung;
@@ -28,7 +33,8 @@ bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs = kProbeTimeoutMs);
 BOOL CALLBACK ProbeWindow(HWND window, LPARAM unused);
 
 // Terminates the first process with the path's image name and waits at most
-// timeoutMs for it to end; logs a failure line when it does not.
+// timeoutMs for it to end; logs a failure line when it cannot be opened or
+// does not end.
 void StopProcess(const std::string& path, unsigned timeoutMs = kStopTimeoutMs);
 // Hands the path to the shell; a start the shell refuses gets a second line.
 void StartProcess(const std::string& path);

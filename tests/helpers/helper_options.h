@@ -22,6 +22,7 @@ struct HelperOptions {
     LRESULT nullAnswer = 0;                          // what the window answers to WM_NULL
     bool reportStillActive = false;
     bool denyOpen = false;
+    bool allowOnlyStopping = false;
 };
 
 inline HelperOptions ParseHelperOptions() {
@@ -43,6 +44,7 @@ inline HelperOptions ParseHelperOptions() {
     for (int i = 1; i < __argc; ++i) {
         if (std::strcmp(__argv[i], "--report-still-active") == 0) options.reportStillActive = true;
         if (std::strcmp(__argv[i], "--deny-open") == 0) options.denyOpen = true;
+        if (std::strcmp(__argv[i], "--allow-only-stopping") == 0) options.allowOnlyStopping = true;
     }
     return options;
 }

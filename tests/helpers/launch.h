@@ -18,6 +18,7 @@ inline constexpr char kHangableHelper[] = "qv_hangable.exe";
 // --report-still-active: after it is terminated its exit code still reads
 // STILL_ACTIVE, so whoever waits for its end waits in vain.
 // --deny-open: no other process can open it any more.
+// --allow-only-stopping: it can be opened with kStopOnlyAccess and no more.
 inline constexpr char kWindowlessHelper[] = "qv_windowless.exe";
 
 // Both window helpers register this class and title their window with their
@@ -26,6 +27,11 @@ inline constexpr char kHelperWindowClass[] = "QvHelperWindow";
 inline constexpr UINT kHangMessage = WM_APP + 1;
 
 inline constexpr unsigned kDefaultHelperLifetimeS = 120;
+
+// The rights to end a process and read its exit code, which an owner may grant
+// an operator without granting anything more.
+inline constexpr DWORD kStopOnlyAccess =
+    PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
 
 inline std::string HelperReadyEventName(DWORD processId) {
     return "qv_helper_ready_" + std::to_string(processId);

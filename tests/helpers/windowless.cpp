@@ -3,6 +3,9 @@
 // This needs <windows.h> before it.
 #include <aclapi.h>
 
+#include <vector>
+
+#include "base/handle.h"
 #include "tests/helpers/helper_options.h"
 
 namespace {
@@ -31,12 +34,35 @@ void DenyOpening() {
                     nullptr, &empty, nullptr);
 }
 
+// A DACL whose one entry grants the user this process runs as only what
+// stopping it takes: all access is refused from then on, while an open with
+// exactly those rights still succeeds.
+void AllowOnlyStopping() {
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return;
+    const ScopedHandle token(opened);
+    DWORD size = 0;
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> user(size);
+    if (!GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size)) return;
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+
+    std::vector<BYTE> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    const auto dacl = reinterpret_cast<ACL*>(acl.data());
+    if (!InitializeAcl(dacl, static_cast<DWORD>(acl.size()), ACL_REVISION)) return;
+    if (!AddAccessAllowedAce(dacl, ACL_REVISION, kStopOnlyAccess, sid)) return;
+    SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                    nullptr, dacl, nullptr);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const HelperOptions options = ParseHelperOptions();
     if (options.reportStillActive) ReportStillActiveAfterTermination();
     if (options.denyOpen) DenyOpening();
+    if (options.allowOnlyStopping) AllowOnlyStopping();
     SignalReady();
     Sleep(options.lifetimeMs);
     return 0;

@@ -28,6 +28,21 @@ BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAA data) {
     return result;
 }
 
+// Every message filter change the component asks for, likewise.
+struct FilterCall {
+    HWND window;
+    UINT message;
+    DWORD action;
+    bool accepted;
+};
+std::vector<FilterCall> g_filterCalls;
+
+BOOL WINAPI RecordFilterCall(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT info) {
+    const BOOL result = ChangeWindowMessageFilterEx(window, message, action, info);
+    g_filterCalls.push_back({window, message, action, result != FALSE});
+    return result;
+}
+
 std::vector<DWORD> Messages() {
     std::vector<DWORD> messages;
     for (const ShellCall& call : g_shellCalls) messages.push_back(call.message);
@@ -60,9 +75,14 @@ protected:
     void SetUp() override {
         ASSERT_NE(application_.Handle(), nullptr) << "no display?";
         g_shellCalls.clear();
+        g_filterCalls.clear();
         TrayShellNotifyIcon = RecordShellCall;
+        TrayChangeMessageFilter = RecordFilterCall;
     }
-    void TearDown() override { TrayShellNotifyIcon = Shell_NotifyIconA; }
+    void TearDown() override {
+        TrayShellNotifyIcon = Shell_NotifyIconA;
+        TrayChangeMessageFilter = ChangeWindowMessageFilterEx;
+    }
 
     HWND AppWindow() const { return application_.Handle(); }
 
@@ -354,6 +374,28 @@ TEST_F(TrayIconTest, RightClickOpensTheMenuThenReports) {
         EXPECT_EQ(closer.foreground, AppWindow()) << "the application is in front for the menu";
         EXPECT_EQ(events, choose ? (std::vector<std::string>{"menu", "Two", "right"})
                                  : (std::vector<std::string>{"menu", "right"}));
+    }
+}
+
+TEST_F(TrayIconTest, LetsOnlyTaskbarCreatedThroughToEachHiddenWindowOnce) {
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    ASSERT_NE(taskbarCreated, 0u);
+    TTrayIcon first(nullptr), second(nullptr);
+    ASSERT_NE(first.Handle(), second.Handle());
+    // Nothing after construction opens the filter again or any further.
+    first.SetActive(true);
+    first.SetToolTip("Quorvial 1.0");
+    second.IDMessage = "$$$QUORVIAL_FILTER_TEST$$$";
+    second.Loaded();
+
+    ASSERT_EQ(g_filterCalls.size(), 2u);
+    const HWND windows[] = {first.Handle(), second.Handle()};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_filterCalls[i].window, windows[i]);
+        EXPECT_EQ(g_filterCalls[i].message, taskbarCreated);
+        EXPECT_EQ(g_filterCalls[i].action, static_cast<DWORD>(MSGFLT_ALLOW));
+        EXPECT_TRUE(g_filterCalls[i].accepted);
     }
 }
 

@@ -2,15 +2,41 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
 
-TEST(LogMessages, AreWindows1251Bytes) {
-    EXPECT_EQ(std::strlen(kStopMessage), 19u);
-    EXPECT_EQ(std::strlen(kStartMessage), 16u);
-    EXPECT_EQ(static_cast<unsigned char>(kStopMessage[0]), 0xCE);   // 'О'
-    EXPECT_EQ(static_cast<unsigned char>(kStartMessage[0]), 0xC7);  // 'З'
-    EXPECT_EQ(kStopMessage[18], ' ');
-    EXPECT_EQ(kStartMessage[15], ' ');
+namespace {
+
+// Bytes as hex pairs, so the expected text cannot share an encoding slip
+// with the constants under test.
+std::string FromHex(const char* pairs) {
+    std::string bytes;
+    for (const char* p = pairs; *p != '\0'; ++p) {
+        if (*p == ' ') continue;
+        bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+        ++p;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(LogMessages, AreTheirWindows1251Bytes) {
+    struct Case {
+        const char* text;  // for the failure message only
+        const char* actual;
+        const char* windows1251;
+    } cases[] = {
+        {"Запуск процесса ", kStartMessage, "C7 E0 EF F3 F1 EA 20 EF F0 EE F6 E5 F1 F1 E0 20"},
+        {"Остановка процесса ", kStopMessage,
+         "CE F1 F2 E0 ED EE E2 EA E0 20 EF F0 EE F6 E5 F1 F1 E0 20"},
+        {"Ошибка остановки процесса ", kStopFailedMessage,
+         "CE F8 E8 E1 EA E0 20 EE F1 F2 E0 ED EE E2 EA E8 20 EF F0 EE F6 E5 F1 F1 E0 20"},
+        {"Ошибка запуска процесса ", kStartFailedMessage,
+         "CE F8 E8 E1 EA E0 20 E7 E0 EF F3 F1 EA E0 20 EF F0 EE F6 E5 F1 F1 E0 20"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(c.actual), FromHex(c.windows1251)) << c.text;
+    }
 }
 
 TEST(FormatTimeText, FollowsTheRegionalSettings) {

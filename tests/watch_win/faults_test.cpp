@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handle.h"
 #include "tests/helpers/launch.h"
 #include "tests/watch_win/test_support.h"
 #include "tests/watch_win/watch_host.h"
@@ -140,19 +141,36 @@ TEST_F(WatchFaults, TheLogFailsYetTheCheckActsAndTheNextOneLogsAgain) {
     }
 }
 
-TEST_F(WatchFaults, AProgramThatCannotBeOpenedIsLeftRunningUnlogged) {
-    ChildProcess denied(kWindowlessHelper, "--deny-open");
-    ASSERT_TRUE(denied.Ready());
-    const HANDLE probe = OpenProcess(PROCESS_ALL_ACCESS, FALSE, denied.Id());
-    ASSERT_EQ(probe, nullptr) << "the helper refuses to be opened";
-
-    // Without a window it counts as hung: the stop fails unseen, and the
-    // start goes ahead.
+TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLoggedAndStartedAgain) {
+    const std::string image = "QV_WINDOWLESS.EXE";
     const std::string watched = HelperPath(kWindowlessHelper);
-    CheckEveryTickHost host(watched);
-    Check(host);
-    EXPECT_TRUE(denied.Running());
-    EXPECT_EQ(LogMessages(), std::vector<std::string>{kStartMessage + watched});
+    struct Case {
+        const char* option;
+        bool stopOnlyOpens;  // an open with just the rights to stop it succeeds
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"--deny-open", false, {kStopFailedMessage + image, kStartMessage + watched}},
+        {"--allow-only-stopping", true, {kStopMessage + image, kStartMessage + watched}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        DeleteFileA(LogFileName.c_str());
+        ChildProcess guarded(kWindowlessHelper, c.option);
+        ASSERT_TRUE(guarded.Ready());
+        // What the owner's DACL lets through, measured before the check.
+        const ScopedHandle all(OpenProcess(PROCESS_ALL_ACCESS, FALSE, guarded.Id()));
+        EXPECT_FALSE(all) << "all access is refused either way";
+        const ScopedHandle stopOnly(OpenProcess(kStopOnlyAccess, FALSE, guarded.Id()));
+        ASSERT_EQ(static_cast<bool>(stopOnly), c.stopOnlyOpens);
+
+        // Without a window it counts as hung: the check stops it if it can,
+        // says so either way, and starts another copy.
+        CheckEveryTickHost host(watched);
+        Check(host);
+        EXPECT_EQ(guarded.Running(), !c.stopOnlyOpens);
+        EXPECT_EQ(LogMessages(), c.messages);
+        EndProcessesNamed(kWindowlessHelper);
+    }
 }
 
 TEST_F(WatchFaults, AProgramThatDoesNotEndIsLoggedAndStartedAgain) {
