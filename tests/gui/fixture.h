@@ -1,7 +1,7 @@
-// What the window-layer tests share: an application whose error display can
-// be read, a message pump that goes through the application's own dispatch
-// (dialog navigation included), and a form laid out like the program's main
-// window.
+// What the window-layer tests and the main window's tests share: an
+// application whose error display can be read, a message pump that goes
+// through the application's own dispatch (dialog navigation included), and a
+// fresh application per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@
 #include <vector>
 
 #include "gui/application.h"
-#include "gui/controls.h"
-#include "gui/form.h"
-#include "gui/opendialog.h"
-#include "gui/spinedit.h"
-#include "gui/timer.h"
 
 class TestApplication : public TApplication {
 public:
@@ -37,39 +32,14 @@ protected:
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 void PumpFor(DWORD ms);
 
-// A spin edit that counts its beeps instead of sounding them.
-class CountingSpinEdit : public TSpinEdit {
-public:
-    using TSpinEdit::TSpinEdit;
-    int beeps = 0;
-
-protected:
-    void Beep() override { ++beeps; }
-};
-
-// The layout of the program's main window, in its creation order.
-class SampleForm : public TForm {
-public:
-    explicit SampleForm(TNotifyEvent onCreate = nullptr);
-
-    TLabel* Proc1Label;
-    TLabel* Proc2Label;
-    TLabel* TimeIntLabel;
-    TEdit* Proc1Edit;
-    TEdit* Proc2Edit;
-    CountingSpinEdit* TimeIntEdit;
-    TButton* StartButton;
-    TButton* StopButton;
-    TTimer* MainTimer;
-    TOpenDialog* MainOpenDialog;
-};
-
 // A fresh application per test. The quit message that closing or destroying
 // a main window posts is discarded once the test's windows are gone, so that
 // the next test in the same process starts with a quiet queue.
 class GuiTest : public ::testing::Test {
 protected:
-    GuiTest() { app.SetTitle(L"Quorvial 1.0"); }
+    static constexpr wchar_t kTitle[] = L"Layer Test 2.5";
+
+    GuiTest() { app.SetTitle(kTitle); }
     ~GuiTest() override;
 
     TestApplication app;
@@ -78,3 +48,13 @@ protected:
 // A child window's bounds in its parent's client coordinates.
 RECT BoundsInParent(HWND window);
 std::wstring WindowTextOf(HWND window);
+// How big the text comes out on the screen in the font.
+SIZE TextExtent(HFONT font, const std::wstring& text);
+
+// Where a control is expected in its parent's client area.
+struct Placement {
+    const char* name;
+    HWND window;
+    RECT bounds;  // left, top, right, bottom
+};
+void ExpectPlaced(const Placement& placement);

@@ -2,85 +2,48 @@
 
 #include "base/errors.h"
 #include "fixture.h"
+#include "layer_form.h"
 
-namespace {
-
-struct Placement {
-    const char* name;
-    TControl* control;
-    RECT bounds;  // left, top, right, bottom
-};
-
-void ExpectPlaced(const Placement& p) {
-    const RECT actual = BoundsInParent(p.control->Handle());
-    EXPECT_EQ(actual.left, p.bounds.left) << p.name;
-    EXPECT_EQ(actual.top, p.bounds.top) << p.name;
-    EXPECT_EQ(actual.right, p.bounds.right) << p.name;
-    EXPECT_EQ(actual.bottom, p.bounds.bottom) << p.name;
-}
-
-SIZE TextExtent(HFONT font, const std::wstring& text) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(nullptr, dc);
-    return size;
-}
-
-}  // namespace
-
-TEST_F(GuiTest, FormIsLaidOutAsDesignedOnAScreenOfTheDesignTextHeight) {
-    SampleForm form;
+TEST_F(GuiTest, FormKeepsItsDesignOnAScreenOfTheDesignTextHeight) {
+    LayerForm form;
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    // The virtual display draws this font 13 pixels high at 96 DPI, as designed.
-    ASSERT_EQ(dpi, 96);
+    // The virtual display draws the form's font 13 pixels high at 96 DPI, as designed.
+    ASSERT_EQ(dpi, TForm::kDesignPixelsPerInch);
     ASSERT_EQ(ScreenTextHeight(form.Font()), TForm::kDesignTextHeight);
 
-    RECT outer{};
-    GetWindowRect(form.Handle(), &outer);
-    EXPECT_EQ(outer.left, 477);
-    EXPECT_EQ(outer.top, 263);
-    RECT client{};
-    GetClientRect(form.Handle(), &client);
-    EXPECT_EQ(client.right, 425);
-    EXPECT_EQ(client.bottom, 120);
-    EXPECT_EQ(form.FontHeight(), -11);
-
-    const Placement placements[] = {
-        {"Proc1Edit", form.Proc1Edit, {8, 24, 417, 45}},
-        {"Proc2Edit", form.Proc2Edit, {8, 64, 417, 85}},
-        {"TimeIntEdit", form.TimeIntEdit, {160, 88, 201, 110}},
-        {"StartButton", form.StartButton, {216, 88, 291, 113}},
-        {"StopButton", form.StopButton, {296, 88, 371, 113}},
-    };
-    for (const auto& p : placements) ExpectPlaced(p);
+    EXPECT_EQ(form.Left(), 40);
+    EXPECT_EQ(form.Top(), 30);
+    EXPECT_EQ(form.ClientWidth(), 300);
+    EXPECT_EQ(form.ClientHeight(), 160);
+    EXPECT_EQ(form.FontHeight(), TForm::kDesignFontHeight);
+    ExpectPlaced({"NameEdit", form.NameEdit->Handle(), {12, 26, 212, 47}});
+    ExpectPlaced({"CountEdit", form.CountEdit->Handle(), {12, 110, 62, 132}});
+    ExpectPlaced({"CancelButton", form.CancelButton->Handle(), {213, 110, 288, 135}});
     // Labels keep their place; their size is their caption's.
-    for (TLabel* label : {form.Proc1Label, form.Proc2Label, form.TimeIntLabel}) {
+    for (TLabel* label : {form.NameLabel, form.PathLabel}) {
         const RECT bounds = BoundsInParent(label->Handle());
         const SIZE text = TextExtent(form.Font(), label->Caption());
-        EXPECT_EQ(bounds.left, 8);
+        EXPECT_EQ(bounds.left, 12);
         EXPECT_EQ(bounds.right - bounds.left, text.cx);
         EXPECT_EQ(bounds.bottom - bounds.top, text.cy);
     }
-    EXPECT_EQ(BoundsInParent(form.TimeIntLabel->Handle()).top, 88);
+    EXPECT_EQ(BoundsInParent(form.PathLabel->Handle()).top, 56);
 }
 
 TEST_F(GuiTest, ScalingMultipliesTheLayoutAndTheFontButNotThePosition) {
-    SampleForm form;
+    LayerForm form;
     form.ScaleBy(3, 2);
-    EXPECT_EQ(form.ClientWidth(), 638);  // 425 * 1.5, rounded
-    EXPECT_EQ(form.ClientHeight(), 180);
-    EXPECT_EQ(form.Left(), 477);
-    EXPECT_EQ(form.Top(), 263);
+    EXPECT_EQ(form.ClientWidth(), 450);
+    EXPECT_EQ(form.ClientHeight(), 240);
+    EXPECT_EQ(form.Left(), 40);
+    EXPECT_EQ(form.Top(), 30);
     EXPECT_EQ(form.FontHeight(), -17);  // -16.5 rounded away from zero
     // Edges scale, so controls that lined up still do.
-    ExpectPlaced({"Proc1Edit", form.Proc1Edit, {12, 36, 626, 68}});
-    ExpectPlaced({"TimeIntEdit", form.TimeIntEdit, {240, 132, 302, 165}});
-    ExpectPlaced({"StopButton", form.StopButton, {444, 132, 557, 170}});
+    ExpectPlaced({"NameEdit", form.NameEdit->Handle(), {18, 39, 318, 71}});
+    ExpectPlaced({"CountEdit", form.CountEdit->Handle(), {18, 165, 93, 198}});
+    ExpectPlaced({"CancelButton", form.CancelButton->Handle(), {320, 165, 432, 203}});
 
     // Every control now draws with the new font; labels fit their captions in it.
     LOGFONTW font{};
@@ -93,23 +56,23 @@ TEST_F(GuiTest, ScalingMultipliesTheLayoutAndTheFontButNotThePosition) {
                 << i;
         }
     }
-    const RECT label = BoundsInParent(form.Proc2Label->Handle());
-    const SIZE text = TextExtent(form.Font(), form.Proc2Label->Caption());
-    EXPECT_EQ(label.left, 12);
-    EXPECT_EQ(label.top, 72);
+    const RECT label = BoundsInParent(form.PathLabel->Handle());
+    const SIZE text = TextExtent(form.Font(), form.PathLabel->Caption());
+    EXPECT_EQ(label.left, 18);
+    EXPECT_EQ(label.top, 84);
     EXPECT_EQ(label.right - label.left, text.cx);
     EXPECT_EQ(label.bottom - label.top, text.cy);
     // The spin edit's arrows grow with it and stay at its right edge.
-    const RECT arrows = BoundsInParent(GetWindow(form.TimeIntEdit->Handle(), GW_CHILD));
+    const RECT arrows = BoundsInParent(GetWindow(form.CountEdit->Handle(), GW_CHILD));
     RECT editClient{};
-    GetClientRect(form.TimeIntEdit->Handle(), &editClient);
+    GetClientRect(form.CountEdit->Handle(), &editClient);
     EXPECT_EQ(arrows.right - arrows.left, 23);  // 15 * 1.5, rounded
     EXPECT_EQ(arrows.right, editClient.right);
     EXPECT_EQ(arrows.bottom, editClient.bottom);
 }
 
 TEST_F(GuiTest, FormIsAFixedWindowOwnedByTheApplication) {
-    SampleForm form;
+    LayerForm form;
     const HICON icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     form.SetIcon(icon);
 
@@ -122,7 +85,8 @@ TEST_F(GuiTest, FormIsAFixedWindowOwnedByTheApplication) {
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & WS_CHILD);
     EXPECT_FALSE(IsWindowVisible(form.Handle()));
-    EXPECT_EQ(WindowTextOf(form.Handle()), L"Тестирование процесса на зависание и перезапуск");
+    EXPECT_EQ(WindowTextOf(form.Handle()), L"Layer form");
+    EXPECT_EQ(form.Caption(), L"Layer form");
     EXPECT_EQ(GetClassLongPtrW(form.Handle(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, ICON_BIG, 0)), icon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, ICON_SMALL, 0)),
@@ -131,18 +95,17 @@ TEST_F(GuiTest, FormIsAFixedWindowOwnedByTheApplication) {
 
     LOGFONTW font{};
     ASSERT_TRUE(GetObjectW(form.Font(), sizeof font, &font));
-    EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
-    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_STREQ(font.lfFaceName, TForm::kFontName);
+    EXPECT_EQ(font.lfHeight, TForm::kDesignFontHeight);
     EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
 }
 
-TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndTheEditsAreKnownAsSuch) {
-    SampleForm form;
+TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndLabelsLieBeneathTheFields) {
+    LayerForm form;
     const std::vector<std::pair<TComponent*, bool>> expected = {
-        {form.Proc1Label, false},     {form.Proc2Label, false}, {form.TimeIntLabel, false},
-        {form.Proc1Edit, true},       {form.Proc2Edit, true},   {form.TimeIntEdit, true},
-        {form.StartButton, false},    {form.StopButton, false}, {form.MainTimer, false},
-        {form.MainOpenDialog, false},
+        {form.NameLabel, false},    {form.NameEdit, true},  {form.PathLabel, false},
+        {form.PathEdit, true},      {form.CountEdit, true}, {form.OkButton, false},
+        {form.CancelButton, false},
     };
     ASSERT_EQ(form.ComponentCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < form.ComponentCount(); ++i) {
@@ -150,8 +113,8 @@ TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndTheEditsAreKnownAsSuch) {
         EXPECT_EQ(form.Components(i)->Owner(), &form) << i;
         EXPECT_EQ(IsEditControl(form.Components(i)), expected[i].second) << i;
     }
-    // Eight child windows: the fields in creation order (which is the tab
-    // order), then the labels, which lie beneath them. The spin edit's arrows
+    // The fields in creation order (which is the tab order), then the labels,
+    // though each label was created before its field. The spin edit's arrows
     // are its own child, not the form's.
     std::vector<HWND> children;
     for (HWND child = GetWindow(form.Handle(), GW_CHILD); child;
@@ -159,22 +122,20 @@ TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndTheEditsAreKnownAsSuch) {
         children.push_back(child);
     }
     const std::vector<HWND> controls = {
-        form.Proc1Edit->Handle(),   form.Proc2Edit->Handle(),    form.TimeIntEdit->Handle(),
-        form.StartButton->Handle(), form.StopButton->Handle(),   form.Proc1Label->Handle(),
-        form.Proc2Label->Handle(),  form.TimeIntLabel->Handle(),
+        form.NameEdit->Handle(),  form.PathEdit->Handle(),     form.CountEdit->Handle(),
+        form.OkButton->Handle(),  form.CancelButton->Handle(), form.NameLabel->Handle(),
+        form.PathLabel->Handle(),
     };
     EXPECT_EQ(children, controls);
 }
 
 TEST_F(GuiTest, EnabledStatesReachTheWindows) {
-    SampleForm form;
-    EXPECT_TRUE(form.StartButton->Enabled());
-    EXPECT_FALSE(form.StopButton->Enabled());
-    EXPECT_FALSE(IsWindowEnabled(form.StopButton->Handle()));
-    const HWND arrows = GetWindow(form.TimeIntEdit->Handle(), GW_CHILD);
+    LayerForm form;
+    const HWND arrows = GetWindow(form.CountEdit->Handle(), GW_CHILD);
     for (TControl* control :
-         {static_cast<TControl*>(form.Proc1Edit), static_cast<TControl*>(form.TimeIntEdit),
-          static_cast<TControl*>(form.StartButton)}) {
+         {static_cast<TControl*>(form.NameEdit), static_cast<TControl*>(form.CountEdit),
+          static_cast<TControl*>(form.OkButton)}) {
+        EXPECT_TRUE(control->Enabled());
         control->SetEnabled(false);
         EXPECT_FALSE(control->Enabled());
         EXPECT_FALSE(IsWindowEnabled(control->Handle()));
@@ -182,45 +143,45 @@ TEST_F(GuiTest, EnabledStatesReachTheWindows) {
         EXPECT_TRUE(IsWindowEnabled(control->Handle()));
     }
     // The spin edit's arrows follow it.
-    form.TimeIntEdit->SetEnabled(false);
+    form.CountEdit->SetEnabled(false);
     EXPECT_FALSE(IsWindowEnabled(arrows));
-    form.TimeIntEdit->SetEnabled(true);
+    form.CountEdit->SetEnabled(true);
     EXPECT_TRUE(IsWindowEnabled(arrows));
 }
 
 TEST_F(GuiTest, OnCreateRunsOnceAfterTheComponentsExistAndItsErrorIsShown) {
     int calls = 0;
     int componentsSeen = 0;
-    SampleForm form([&](TComponent* sender) {
+    LayerForm form([&](TComponent* sender) {
         ++calls;
         componentsSeen = static_cast<TForm*>(sender)->ComponentCount();
         throw EConvertError("");
     });
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(componentsSeen, 10);
+    EXPECT_EQ(componentsSeen, LayerForm::kComponents);
     ASSERT_EQ(app.errors.size(), 1u);
     EXPECT_EQ(app.errors[0].text, L"'' is not a valid integer value.");
-    EXPECT_EQ(app.errors[0].caption, L"Quorvial 1.0");
+    EXPECT_EQ(app.errors[0].caption, kTitle);
     EXPECT_TRUE(IsWindow(form.Handle()));
 }
 
 TEST_F(GuiTest, AnErrorInOnCloseKeepsTheWindowOpenAndIsShown) {
-    SampleForm form;
+    LayerForm form;
     app.SetMainWindow(form.Handle());
     ShowWindow(form.Handle(), SW_SHOW);
     form.OnClose = [](TComponent*, TCloseAction&) {
-        throw EIniFileException("C:\\Tools\\quorvial.ini");
+        throw EIniFileException("C:\\Tools\\layer.ini");
     };
     SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
     ASSERT_EQ(app.errors.size(), 1u);
-    EXPECT_EQ(app.errors[0].text, L"Unable to write to C:\\Tools\\quorvial.ini.");
-    EXPECT_EQ(app.errors[0].caption, L"Quorvial 1.0");
+    EXPECT_EQ(app.errors[0].text, L"Unable to write to C:\\Tools\\layer.ini.");
+    EXPECT_EQ(app.errors[0].caption, kTitle);
     EXPECT_TRUE(IsWindowVisible(form.Handle()));
     EXPECT_FALSE(app.Terminated());
 }
 
 TEST_F(GuiTest, ClosingTheMainWindowEndsTheApplicationUnlessOnCloseKeepsItOpen) {
-    SampleForm form;
+    LayerForm form;
     app.SetMainWindow(form.Handle());
     ShowWindow(form.Handle(), SW_SHOW);
     std::vector<TCloseAction> offered;
@@ -242,8 +203,8 @@ TEST_F(GuiTest, ClosingTheMainWindowEndsTheApplicationUnlessOnCloseKeepsItOpen) 
 }
 
 TEST_F(GuiTest, ClosingAnotherFormHidesIt) {
-    SampleForm main;
-    SampleForm other;
+    LayerForm main;
+    LayerForm other;
     app.SetMainWindow(main.Handle());
     ShowWindow(other.Handle(), SW_SHOW);
     SendMessageW(other.Handle(), WM_CLOSE, 0, 0);
@@ -252,7 +213,7 @@ TEST_F(GuiTest, ClosingAnotherFormHidesIt) {
 }
 
 TEST_F(GuiTest, DestroyingTheMainWindowEndsTheApplication) {
-    auto* form = new SampleForm;
+    auto* form = new LayerForm;
     app.SetMainWindow(form->Handle());
     delete form;
     EXPECT_TRUE(app.Terminated());
@@ -260,7 +221,7 @@ TEST_F(GuiTest, DestroyingTheMainWindowEndsTheApplication) {
 }
 
 TEST_F(GuiTest, TheFormsMinimizeRaisesTheApplicationsMinimizeOnlyOnce) {
-    SampleForm form;
+    LayerForm form;
     app.SetMainWindow(form.Handle());
     ShowWindow(app.Handle(), SW_SHOW);
     ShowWindow(form.Handle(), SW_SHOW);
@@ -272,19 +233,4 @@ TEST_F(GuiTest, TheFormsMinimizeRaisesTheApplicationsMinimizeOnlyOnce) {
     // Already minimized: nothing more happens.
     SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_EQ(events.size(), 1u);
-}
-
-TEST_F(GuiTest, ActivationFocusesTheFirstControlAndTabFollowsTheCreationOrder) {
-    SampleForm form;
-    app.SetMainWindow(form.Handle());
-    ShowWindow(form.Handle(), SW_SHOW);
-    SetActiveWindow(form.Handle());
-    EXPECT_EQ(GetFocus(), form.Proc1Edit->Handle());
-    // The disabled Stop button is passed over, and the labels take no focus.
-    const HWND expected[] = {form.Proc2Edit->Handle(), form.TimeIntEdit->Handle(),
-                             form.StartButton->Handle(), form.Proc1Edit->Handle()};
-    for (HWND next : expected) {
-        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == next; }, 2000));
-    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "layer_form.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ protected:
         PumpFor(50);
     }
 
-    SampleForm form;
-    CountingSpinEdit& spin = *form.TimeIntEdit;
+    LayerForm form;
+    CountingSpinEdit& spin = *form.CountEdit;
 };
 
 wchar_t LocaleDecimalSeparator() {
@@ -68,17 +69,18 @@ TEST_F(SpinEditTest, OnlyCharactersThatCanBePartOfANumberAreTyped) {
     EXPECT_EQ(spin.beeps, 0);
 }
 
-TEST_F(SpinEditTest, AtMostThreeCharactersAreTyped) {
+TEST_F(SpinEditTest, AtMostMaxLengthCharactersAreTyped) {
+    ASSERT_EQ(spin.MaxLength(), 4);
     spin.SetText("");
-    for (wchar_t key : {L'1', L'2', L'3', L'4'}) Type(key);
-    EXPECT_EQ(Shown(), L"123");
+    for (wchar_t key : {L'1', L'2', L'3', L'4', L'5'}) Type(key);
+    EXPECT_EQ(Shown(), L"1234");
     EXPECT_EQ(spin.beeps, 0);
 }
 
-TEST_F(SpinEditTest, PastedTextIsNotFilteredButHeldToThreeCharacters) {
+TEST_F(SpinEditTest, PastedTextIsNotFilteredButHeldToMaxLength) {
     ASSERT_TRUE(OpenClipboard(form.Handle()));
     EmptyClipboard();
-    const wchar_t text[] = L"ab5de";
+    const wchar_t text[] = L"ab5def";
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
     memcpy(GlobalLock(memory), text, sizeof text);
     GlobalUnlock(memory);
@@ -87,7 +89,7 @@ TEST_F(SpinEditTest, PastedTextIsNotFilteredButHeldToThreeCharacters) {
 
     spin.SetText("");
     SendMessageW(spin.Handle(), WM_PASTE, 0, 0);
-    EXPECT_EQ(Shown(), L"ab5");
+    EXPECT_EQ(Shown(), L"ab5d");
     EXPECT_EQ(spin.beeps, 0);
 }
 
@@ -97,18 +99,18 @@ TEST_F(SpinEditTest, UpAndDownKeysStepByOneWithinTheRange) {
         WPARAM key;
         const char* after;
     } cases[] = {
-        {"10", VK_UP, "11"},
-        {"11", VK_DOWN, "10"},
-        {"10", VK_DOWN, "10"},
-        {"599", VK_UP, "600"},
-        {"600", VK_UP, "600"},
-        {"5", VK_UP, "10"},
-        {"700", VK_DOWN, "600"},
+        {"20", VK_UP, "21"},
+        {"21", VK_DOWN, "20"},
+        {"20", VK_DOWN, "20"},
+        {"249", VK_UP, "250"},
+        {"250", VK_UP, "250"},
+        {"5", VK_UP, "20"},
+        {"700", VK_DOWN, "250"},
         {"$1F", VK_UP, "32"},
         // Not a number: counted from the minimum.
-        {"abc", VK_UP, "11"},
-        {"", VK_UP, "11"},
-        {"-", VK_DOWN, "10"},
+        {"abc", VK_UP, "21"},
+        {"", VK_UP, "21"},
+        {"-", VK_DOWN, "20"},
     };
     for (const auto& c : cases) {
         spin.SetText(c.text);
@@ -126,7 +128,7 @@ TEST_F(SpinEditTest, UpAndDownKeysStepByOneWithinTheRange) {
 TEST_F(SpinEditTest, EnterBeepsAndIsDroppedThroughTheApplicationsLoop) {
     ShowForm();
     int clicks = 0;
-    form.StartButton->OnClick = [&](TComponent*) { ++clicks; };
+    form.OkButton->OnClick = [&](TComponent*) { ++clicks; };
     SetFocus(spin.Handle());
     spin.SetText("12");
     PostMessageW(spin.Handle(), WM_KEYDOWN, VK_RETURN, 1);
@@ -137,21 +139,21 @@ TEST_F(SpinEditTest, EnterBeepsAndIsDroppedThroughTheApplicationsLoop) {
 
 TEST_F(SpinEditTest, ArrowButtonsStepAndPutTheFocusIntoTheField) {
     ShowForm();
-    SetFocus(form.Proc1Edit->Handle());
-    spin.SetText("10");
+    SetFocus(form.NameEdit->Handle());
+    spin.SetText("20");
     ClickArrow(true);
-    EXPECT_EQ(spin.Text(), "11");
+    EXPECT_EQ(spin.Text(), "21");
     EXPECT_EQ(GetFocus(), spin.Handle());
     ClickArrow(false);
-    EXPECT_EQ(spin.Text(), "10");
+    EXPECT_EQ(spin.Text(), "20");
     ClickArrow(false);
-    EXPECT_EQ(spin.Text(), "10");
+    EXPECT_EQ(spin.Text(), "20");
     spin.SetText("abc");
     ClickArrow(true);
-    EXPECT_EQ(spin.Text(), "11");
-    spin.SetText("600");
+    EXPECT_EQ(spin.Text(), "21");
+    spin.SetText("250");
     ClickArrow(true);
-    EXPECT_EQ(spin.Text(), "600");
+    EXPECT_EQ(spin.Text(), "250");
 }
 
 TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod) {
@@ -161,7 +163,7 @@ TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod)
     POINT screen = at;
     ClientToScreen(Arrows(), &screen);
     SetCursorPos(screen.x, screen.y);
-    spin.SetText("10");
+    spin.SetText("20");
 
     std::vector<DWORD> steps;  // ms after the press at which the value changed
     std::string last = spin.Text();
@@ -196,11 +198,11 @@ TEST_F(SpinEditTest, LeavingForAnotherControlBringsANumberIntoRange) {
         const char* text;
         const char* after;
     } cases[] = {
-        {"5", "10"},
-        {"700", "600"},
-        {"-3", "10"},
+        {"5", "20"},
+        {"700", "250"},
+        {"-3", "20"},
         {"60", "60"},
-        {"010", "010"},
+        {"020", "020"},
         // Not numbers: left as they are.
         {"abc", "abc"},
         {"", ""},
@@ -210,16 +212,16 @@ TEST_F(SpinEditTest, LeavingForAnotherControlBringsANumberIntoRange) {
     for (const auto& c : cases) {
         SetFocus(spin.Handle());
         spin.SetText(c.text);
-        SetFocus(form.Proc2Edit->Handle());
+        SetFocus(form.PathEdit->Handle());
         EXPECT_EQ(spin.Text(), c.after) << c.text;
     }
-    // A click on Start takes the focus before the click is handled.
+    // A click on a button takes the focus before the click is handled.
     std::string seen;
-    form.StartButton->OnClick = [&](TComponent*) { seen = spin.Text(); };
+    form.OkButton->OnClick = [&](TComponent*) { seen = spin.Text(); };
     SetFocus(spin.Handle());
     spin.SetText("5");
-    SendMessageW(form.StartButton->Handle(), BM_CLICK, 0, 0);
-    EXPECT_EQ(seen, "10");
+    SendMessageW(form.OkButton->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(seen, "20");
 }
 
 TEST_F(SpinEditTest, DeactivatingHidingOrClosingTheWindowIsNotLeavingTheField) {
@@ -238,8 +240,8 @@ TEST_F(SpinEditTest, DeactivatingHidingOrClosingTheWindowIsNotLeavingTheField) {
     SetActiveWindow(form.Handle());
     EXPECT_EQ(GetFocus(), spin.Handle());
     EXPECT_EQ(spin.Text(), "5");
-    SetFocus(form.Proc1Edit->Handle());
-    EXPECT_EQ(spin.Text(), "10");
+    SetFocus(form.NameEdit->Handle());
+    EXPECT_EQ(spin.Text(), "20");
     DestroyWindow(other);
 
     SetFocus(spin.Handle());
@@ -265,7 +267,7 @@ TEST_F(SpinEditTest, ValueReadsTheTextOrTheMinimumAndSettingItBringsItIntoRange)
         int value;
     } reads[] = {
         {"77", 77},  {"5", 5}, {"700", 700}, {" 42", 42}, {"$1F", 31},
-        {"abc", 10}, {"", 10}, {"-", 10},    {"1.5", 10},
+        {"abc", 20}, {"", 20}, {"-", 20},    {"1.5", 20},
     };
     for (const auto& r : reads) {
         spin.SetText(r.text);
@@ -274,7 +276,7 @@ TEST_F(SpinEditTest, ValueReadsTheTextOrTheMinimumAndSettingItBringsItIntoRange)
     const struct {
         int value;
         const char* text;
-    } writes[] = {{77, "77"}, {5, "10"}, {1000, "600"}, {-2147483647 - 1, "10"}, {600, "600"}};
+    } writes[] = {{77, "77"}, {5, "20"}, {1000, "250"}, {-2147483647 - 1, "20"}, {250, "250"}};
     for (const auto& w : writes) {
         spin.SetValue(w.value);
         EXPECT_EQ(spin.Text(), w.text) << w.value;

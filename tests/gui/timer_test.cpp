@@ -1,3 +1,5 @@
+#include "gui/timer.h"
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"

@@ -1,0 +1,453 @@
+// The program's main window itself, built as the program builds it: its
+// layout and texts, its controls' settings, and the wiring of its handlers to
+// the watch, the settings file, the file dialog and the application.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/gui/dialog_operator.h"
+#include "tests/gui/fixture.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/launch.h"
+#include "ui/testu.h"
+#include "version.h"
+#include "watch/cycle.h"
+
+namespace {
+
+// The window's texts as UTF-16 code units, written out here apart from the
+// program's sources, so that a text that went wrong on its way from the
+// source file to the window cannot pass for right.
+constexpr wchar_t kCaption[] =
+    L"\x0422\x0435\x0441\x0442\x0438\x0440\x043E\x0432\x0430\x043D\x0438\x0435 "
+    L"\x043F\x0440\x043E\x0446\x0435\x0441\x0441\x0430 \x043D\x0430 "
+    L"\x0437\x0430\x0432\x0438\x0441\x0430\x043D\x0438\x0435 \x0438 "
+    L"\x043F\x0435\x0440\x0435\x0437\x0430\x043F\x0443\x0441\x043A";
+constexpr wchar_t kProc1Caption[] =
+    L"\x041F\x0440\x043E\x0446\x0435\x0441\x0441, "
+    L"\x0442\x0435\x0441\x0442\x0438\x0440\x0443\x0435\x043C\x044B\x0439 \x043D\x0430 "
+    L"\x0437\x0430\x0432\x0438\x0441\x0430\x043D\x0438\x0435:";
+constexpr wchar_t kProc2Caption[] =
+    L"\x0412\x0442\x043E\x0440\x043E\x0439 \x043F\x0440\x043E\x0446\x0435\x0441\x0441, "
+    L"\x0442\x0440\x0435\x0431\x0443\x044E\x0449\x0438\x0439 "
+    L"\x043F\x0435\x0440\x0435\x0437\x0430\x043F\x0443\x0441\x043A:";
+constexpr wchar_t kTimeIntCaption[] =
+    L"\x0418\x043D\x0442\x0435\x0440\x0432\x0430\x043B "
+    L"\x043F\x0440\x043E\x0432\x0435\x0440\x043A\x0438, \x0441\x0435\x043A\x0443\x043D\x0434:";
+constexpr wchar_t kStartCaption[] = L"\x0421\x0442\x0430\x0440\x0442";
+constexpr wchar_t kStopCaption[] = L"\x0421\x0442\x043E\x043F";
+constexpr wchar_t kDialogTitle[] =
+    L"\x0412\x044B\x0431\x0435\x0440\x0438\x0442\x0435 "
+    L"\x0438\x0441\x043F\x043E\x043B\x043D\x044F\x0435\x043C\x044B\x0439 \x0444\x0430\x0439\x043B "
+    L"\x043F\x0440\x043E\x0446\x0435\x0441\x0441\x0430";
+
+constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
+constexpr DWORD kWaitMs = 10000;
+
+// The shell stays out of these tests: removing a real icon costs Wine about
+// two seconds, and what matters here is what the window asks of it.
+struct ShellCall {
+    DWORD message;
+    HICON icon;
+    std::string tip;
+};
+std::vector<ShellCall> g_shellCalls;
+
+BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAA data) {
+    g_shellCalls.push_back({message, data->hIcon, data->szTip});
+    return TRUE;
+}
+
+// The helper programs are built one folder up, beside the other tests.
+std::string HelperOneUp(const char* name) {
+    const std::string relative = OwnDirectory() + "..\\" + name;
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(relative.c_str(), MAX_PATH, full, nullptr);
+    return full;
+}
+
+std::string WindowsDirectory() {
+    char buffer[MAX_PATH] = {};
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    return buffer;
+}
+
+std::string SystemDirectory() {
+    char buffer[MAX_PATH] = {};
+    GetSystemDirectoryA(buffer, MAX_PATH);
+    return buffer;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+bool Visible(HWND window) {
+    return IsWindowVisible(window) != FALSE;
+}
+
+// The test program sits in a folder of its own (see CMakeLists.txt), so the
+// settings file and the log that the window places beside it are these
+// tests' alone; each test starts and ends without them.
+class MainFormTest : public GuiTest {
+protected:
+    MainFormTest() {
+        app.SetTitle(kProductTitleW);
+        g_shellCalls.clear();
+        TrayShellNotifyIcon = RecordShellCall;
+        RemoveFiles();
+    }
+    ~MainFormTest() override {
+        form.reset();
+        TrayShellNotifyIcon = Shell_NotifyIconA;
+        RemoveFiles();
+    }
+
+    void SetUp() override {
+        // The window keeps the program to one instance. Were another one
+        // running in this Wine session, creating the window would end this
+        // process with exit code 0, which would read as a pass.
+        const HANDLE other = OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceName);
+        if (other) CloseHandle(other);
+        ASSERT_EQ(other, nullptr) << "another Quorvial runs in this Wine session";
+    }
+
+    static std::string Ini() { return OwnDirectory() + "quorvial.ini"; }
+    static std::string Log() { return OwnDirectory() + "quorvial.log"; }
+    static void RemoveFiles() {
+        DeleteFileA(Ini().c_str());
+        DeleteFileA(Log().c_str());
+    }
+    static void WriteSettings(const std::string& watched, const std::string& companion,
+                              const std::string& interval) {
+        WritePrivateProfileStringA("Process", "Process1", watched.c_str(), Ini().c_str());
+        WritePrivateProfileStringA("Process", "Process2", companion.c_str(), Ini().c_str());
+        WritePrivateProfileStringA("Process", "TestInterval", interval.c_str(), Ini().c_str());
+    }
+    static std::string Saved(const char* key) {
+        char value[MAX_PATH] = {};
+        GetPrivateProfileStringA("Process", key, "<missing>", value, MAX_PATH, Ini().c_str());
+        return value;
+    }
+
+    // As the program's entry does: the window, then the application's main window.
+    void Create() {
+        form = std::make_unique<TQuorvialForm>();
+        app.SetMainWindow(form->Handle());
+    }
+    // As the application's loop does: shows the window and runs until the
+    // launch tick has passed, which minimizes the application.
+    void Launch() {
+        ShowWindow(app.Handle(), SW_SHOW);
+        ShowWindow(form->Handle(), SW_SHOW);
+        ASSERT_TRUE(
+            PumpUntil([&] { return form->MainTimer->Interval() == kTickPeriodMs; }, kWaitMs));
+        ASSERT_TRUE(app.Minimized());
+    }
+    // The window as the owner of its components (the watch's view of them
+    // hides these names on the window itself).
+    const TComponent& AsOwner() const { return *form; }
+    // The window's tray icon follows its ten components.
+    TTrayIcon* TrayIcon() const {
+        return dynamic_cast<TTrayIcon*>(AsOwner().Components(AsOwner().ComponentCount() - 1));
+    }
+    // A double click on the tray icon, as the shell reports it.
+    void BringBack() {
+        SendMessageA(TrayIcon()->Handle(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+        ASSERT_TRUE(Visible(form->Handle()));
+    }
+    void Launched() {
+        Create();
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        BringBack();
+    }
+    static void Click(TButton* button) { SendMessageW(button->Handle(), BM_CLICK, 0, 0); }
+    HWND Arrows() const { return GetWindow(form->TimeIntEdit->Handle(), GW_CHILD); }
+    std::vector<bool> FieldsEnabled() const {
+        return {form->Proc1Edit->Enabled(), form->Proc2Edit->Enabled(),
+                form->TimeIntEdit->Enabled(), IsWindowEnabled(Arrows()) != FALSE};
+    }
+
+    std::unique_ptr<TQuorvialForm> form;
+};
+
+TEST_F(MainFormTest, IsLaidOutAsDesignedAndStartsLaunching) {
+    Create();
+    ASSERT_EQ(ScreenTextHeight(form->Font()), TForm::kDesignTextHeight) << "no scaling expected";
+    EXPECT_EQ(QuorvialForm, form.get());
+    EXPECT_EQ(form->Left(), 477);
+    EXPECT_EQ(form->Top(), 263);
+    EXPECT_EQ(form->ClientWidth(), 425);
+    EXPECT_EQ(form->ClientHeight(), 120);
+    EXPECT_EQ(form->FontHeight(), -11);
+
+    const Placement fields[] = {
+        {"Proc1Edit", form->Proc1Edit->Handle(), {8, 24, 417, 45}},
+        {"Proc2Edit", form->Proc2Edit->Handle(), {8, 64, 417, 85}},
+        {"TimeIntEdit", form->TimeIntEdit->Handle(), {160, 88, 201, 110}},
+        {"StartButton", form->StartButton->Handle(), {216, 88, 291, 113}},
+        {"StopButton", form->StopButton->Handle(), {296, 88, 371, 113}},
+    };
+    for (const Placement& field : fields) ExpectPlaced(field);
+    // The labels size themselves to their captions from their designed corner.
+    const struct {
+        const char* name;
+        TLabel* label;
+        POINT corner;
+    } labels[] = {{"Proc1Label", form->Proc1Label, {8, 8}},
+                  {"Proc2Label", form->Proc2Label, {8, 48}},
+                  {"TimeIntLabel", form->TimeIntLabel, {8, 88}}};
+    for (const auto& l : labels) {
+        const SIZE text = TextExtent(form->Font(), l.label->Caption());
+        ExpectPlaced({l.name,
+                      l.label->Handle(),
+                      {l.corner.x, l.corner.y, l.corner.x + text.cx, l.corner.y + text.cy}});
+    }
+
+    // The launching state, until the first tick.
+    EXPECT_TRUE(form->MainTimer->Enabled());
+    EXPECT_EQ(form->MainTimer->Interval(), 10u);
+    EXPECT_TRUE(form->StartButton->Enabled());
+    EXPECT_FALSE(form->StopButton->Enabled());
+    EXPECT_EQ(FieldsEnabled(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_FALSE(Visible(form->Handle()));
+    EXPECT_FALSE(Visible(app.Handle())) << "the tray icon hides the taskbar button";
+
+    // The window's picture is the program's icon, and the tray icon shows it
+    // with the product title.
+    ASSERT_NE(form->Icon(), nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form->Handle(), WM_GETICON, ICON_BIG, 0)),
+              form->Icon());
+    ASSERT_EQ(g_shellCalls.size(), 1u);
+    EXPECT_EQ(g_shellCalls[0].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(g_shellCalls[0].tip, kProductTitle);
+    EXPECT_NE(g_shellCalls[0].icon, nullptr);
+}
+
+TEST_F(MainFormTest, TextsReadBackFromTheWindowsAsWritten) {
+    Create();
+    const struct {
+        const char* name;
+        HWND window;
+        const wchar_t* text;
+    } texts[] = {
+        {"form", form->Handle(), kCaption},
+        {"Proc1Label", form->Proc1Label->Handle(), kProc1Caption},
+        {"Proc2Label", form->Proc2Label->Handle(), kProc2Caption},
+        {"TimeIntLabel", form->TimeIntLabel->Handle(), kTimeIntCaption},
+        {"StartButton", form->StartButton->Handle(), kStartCaption},
+        {"StopButton", form->StopButton->Handle(), kStopCaption},
+    };
+    for (const auto& t : texts) EXPECT_EQ(WindowTextOf(t.window), t.text) << t.name;
+}
+
+TEST_F(MainFormTest, ComponentsAreOwnedInDesignOrderAndTabFollowsTheFields) {
+    Create();
+    const std::vector<std::pair<TComponent*, bool>> expected = {
+        {form->Proc1Label, false},     {form->Proc2Label, false}, {form->TimeIntLabel, false},
+        {form->Proc1Edit, true},       {form->Proc2Edit, true},   {form->TimeIntEdit, true},
+        {form->StartButton, false},    {form->StopButton, false}, {form->MainTimer, false},
+        {form->MainOpenDialog, false}, {TrayIcon(), false},
+    };
+    ASSERT_EQ(AsOwner().ComponentCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < AsOwner().ComponentCount(); ++i) {
+        EXPECT_EQ(AsOwner().Components(i), expected[i].first) << i;
+        EXPECT_EQ(AsOwner().Components(i)->Owner(), form.get()) << i;
+        EXPECT_EQ(IsEditControl(AsOwner().Components(i)), expected[i].second) << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(BringBack());
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == form->Proc1Edit->Handle(); }, kWaitMs));
+    // The disabled Stop button is passed over, and the labels take no focus.
+    const HWND order[] = {form->Proc2Edit->Handle(), form->TimeIntEdit->Handle(),
+                          form->StartButton->Handle(), form->Proc1Edit->Handle()};
+    for (HWND next : order) {
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == next; }, kWaitMs));
+    }
+}
+
+TEST_F(MainFormTest, IntervalFieldTakesThreeCharactersAndKeepsTo10Through600) {
+    ASSERT_NO_FATAL_FAILURE(Launched());
+    TSpinEdit& interval = *form->TimeIntEdit;
+    interval.SetText("");
+    for (wchar_t key : {L'1', L'2', L'3', L'4'}) SendMessageW(interval.Handle(), WM_CHAR, key, 1);
+    EXPECT_EQ(interval.Text(), "123");
+
+    const struct {
+        const char* text;
+        WPARAM key;
+        const char* after;
+    } steps[] = {{"600", VK_UP, "600"}, {"10", VK_DOWN, "10"}, {"abc", VK_UP, "11"}};
+    for (const auto& s : steps) {
+        interval.SetText(s.text);
+        SendMessageW(interval.Handle(), WM_KEYDOWN, s.key, 1);
+        EXPECT_EQ(interval.Text(), s.after) << s.text;
+    }
+
+    // Start takes the focus from the field before it reads the interval.
+    form->Proc1Edit->SetText("C:\\Apps\\Tool.exe");
+    const struct {
+        const char* typed;
+        const char* shown;
+        int interval;
+    } starts[] = {{"5", "10", 10}, {"700", "600", 600}};
+    for (const auto& s : starts) {
+        SetFocus(interval.Handle());
+        interval.SetText(s.typed);
+        Click(form->StartButton);
+        EXPECT_EQ(interval.Text(), s.shown) << s.typed;
+        EXPECT_EQ(CheckInterval, s.interval) << s.typed;
+        EXPECT_TRUE(form->MainTimer->Enabled()) << s.typed;
+        Click(form->StopButton);
+    }
+    EXPECT_TRUE(app.errors.empty());
+}
+
+TEST_F(MainFormTest, StopEnablesTheFieldsAndTheSpinEditsArrowsAgain) {
+    ASSERT_NO_FATAL_FAILURE(Launched());
+    form->Proc1Edit->SetText("C:\\Apps\\Tool.exe");
+    Click(form->StartButton);
+    EXPECT_TRUE(form->MainTimer->Enabled());
+    EXPECT_FALSE(form->StartButton->Enabled());
+    EXPECT_TRUE(form->StopButton->Enabled());
+    EXPECT_EQ(FieldsEnabled(), (std::vector<bool>{false, false, false, false}));
+
+    Click(form->StopButton);
+    EXPECT_FALSE(form->MainTimer->Enabled());
+    EXPECT_TRUE(form->StartButton->Enabled());
+    EXPECT_FALSE(form->StopButton->Enabled());
+    EXPECT_EQ(FieldsEnabled(), (std::vector<bool>{true, true, true, true}));
+}
+
+TEST_F(MainFormTest, DoubleClickOnAPathChoosesIntoThatFieldFromItsFolder) {
+    ASSERT_NO_FATAL_FAILURE(Launched());
+    const std::string windows = WindowsDirectory();
+    const std::string system = SystemDirectory();
+    // The dialog lists executables, needs no existing file, and adds ".exe".
+    EXPECT_EQ(form->MainOpenDialog->DefaultExt(), "exe");
+    EXPECT_EQ(form->MainOpenDialog->Filter(), L"EXE Files (*.exe)|*.exe");
+    EXPECT_EQ(form->MainOpenDialog->FilterIndex(), 1);
+    EXPECT_EQ(form->MainOpenDialog->Title(), kDialogTitle);
+    EXPECT_EQ(form->MainOpenDialog->Options(),
+              static_cast<DWORD>(OFN_HIDEREADONLY | OFN_ENABLESIZING));
+
+    const std::string proc1 = windows + "\\qv-first.exe";
+    const std::string proc2 = system + "\\qv-second.exe";
+    form->Proc1Edit->SetText(proc1);
+    form->Proc2Edit->SetText(proc2);
+    const struct {
+        TEdit* edit;
+        const wchar_t* shown;  // the dialog shows the field's name apart from its folder
+        const wchar_t* typed;  // nullptr: the operator cancels
+        std::string proc1;
+        std::string proc2;
+    } cases[] = {
+        // The bare name is found in the field's own folder, which differs per field.
+        {form->Proc1Edit, L"qv-first.exe", L"notepad", windows + "\\notepad.exe", proc2},
+        {form->Proc2Edit, L"qv-second.exe", L"notepad", windows + "\\notepad.exe",
+         system + "\\notepad.exe"},
+        {form->Proc1Edit, L"notepad.exe", nullptr, windows + "\\notepad.exe",
+         system + "\\notepad.exe"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = c.edit->Text();
+        DialogOperator op(kDialogTitle, form->Handle(), c.typed);
+        PostMessageW(c.edit->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+        PostMessageW(c.edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        ASSERT_TRUE(PumpUntil([&] { return op.found; }, kWaitMs)) << before;
+        PumpFor(100);
+        EXPECT_EQ(op.owner, app.Handle());
+        EXPECT_FALSE(op.formEnabled);
+        EXPECT_EQ(lstrcmpiW(op.fileNameShown.c_str(), c.shown), 0) << c.shown;
+        EXPECT_EQ(op.fileTypeShown, L"EXE Files (*.exe)");
+        EXPECT_FALSE(op.readOnlyBoxShown);
+        EXPECT_TRUE(SamePath(form->Proc1Edit->Text(), c.proc1)) << form->Proc1Edit->Text();
+        EXPECT_TRUE(SamePath(form->Proc2Edit->Text(), c.proc2)) << form->Proc2Edit->Text();
+        EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+    }
+}
+
+TEST_F(MainFormTest, ClosingSavesEachFieldUnderItsKey) {
+    Create();
+    EXPECT_EQ(IniFileName, Ini());
+    EXPECT_EQ(LogFileName, Log());
+    EXPECT_EQ(form->Proc1Edit->Text(), "");
+    EXPECT_EQ(form->Proc2Edit->Text(), "");
+    EXPECT_EQ(form->TimeIntEdit->Text(), "60");
+
+    const struct {
+        const char* watched;
+        const char* companion;
+        const char* interval;
+        const char* saved;  // the field's value: its minimum when it is no number
+    } cases[] = {
+        {"C:\\Apps\\Watched.exe", "D:\\Other\\Companion.exe", "45", "45"},
+        {"Watched.exe", "", "", "10"},
+        {"", "Companion.exe", "700", "700"},
+        {"C:\\Apps\\Watched.exe", "C:\\Apps\\Companion.exe", "$1F", "31"},
+    };
+    for (const auto& c : cases) {
+        form->Proc1Edit->SetText(c.watched);
+        form->Proc2Edit->SetText(c.companion);
+        form->TimeIntEdit->SetText(c.interval);
+        SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(Saved("Process1"), c.watched) << c.watched;
+        EXPECT_EQ(Saved("Process2"), c.companion) << c.companion;
+        EXPECT_EQ(Saved("TestInterval"), c.saved) << c.interval;
+        EXPECT_TRUE(app.Terminated());
+    }
+    EXPECT_TRUE(app.errors.empty());
+}
+
+TEST_F(MainFormTest, ClosingWhileWatchingSavesAndLeavesBothProgramsRunning) {
+    ChildProcess watched(HelperOneUp(kHealthyHelper), "");
+    ChildProcess companion(HelperOneUp(kWindowlessHelper), "");
+    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    const std::string watchedPath = HelperOneUp(kHealthyHelper);
+    const std::string companionPath = HelperOneUp(kWindowlessHelper);
+    WriteSettings(watchedPath, companionPath, "10");
+
+    Create();
+    EXPECT_EQ(form->Proc1Edit->Text(), watchedPath);
+    EXPECT_EQ(form->Proc2Edit->Text(), companionPath);
+    EXPECT_EQ(form->TimeIntEdit->Text(), "10");
+    // What the close saves must come from the fields, not from the file read.
+    RemoveFiles();
+    // A configured watch starts by itself at the launch tick.
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(form->MainTimer->Enabled());
+    ASSERT_TRUE(form->StopButton->Enabled());
+
+    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(Saved("Process1"), watchedPath);
+    EXPECT_EQ(Saved("Process2"), companionPath);
+    EXPECT_EQ(Saved("TestInterval"), "10");
+    form.reset();
+    PumpFor(200);
+    EXPECT_TRUE(watched.Running());
+    EXPECT_TRUE(companion.Running());
+}
+
+TEST_F(MainFormTest, TheTaskbarButtonsMinimizeHidesBothWindowsAndItsRestoreShowsThem) {
+    ASSERT_NO_FATAL_FAILURE(Launched());
+    EXPECT_TRUE(Visible(app.Handle()));
+    EXPECT_EQ(GetForegroundWindow(), form->Handle());
+
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(app.Minimized());
+    EXPECT_FALSE(Visible(form->Handle()));
+    EXPECT_FALSE(Visible(app.Handle()));
+
+    SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(app.Minimized());
+    EXPECT_TRUE(Visible(form->Handle()));
+    EXPECT_TRUE(Visible(app.Handle()));
+}
+
+}  // namespace
