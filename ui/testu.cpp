@@ -8,7 +8,6 @@ TQuorvialForm* QuorvialForm = nullptr;
 
 namespace {
 
-constexpr char kIconResource[] = "MAINICON";
 // Names the single-instance marker and the message a second instance sends.
 constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 
@@ -24,7 +23,7 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     SetCaption(L"Тестирование процесса на зависание и перезапуск");
     SetPosition(477, 263);
     SetClientSize(425, 120);
-    FIcon.LoadFromResourceName(GetModuleHandleW(nullptr), kIconResource);
+    FIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
     SetIcon(FIcon.Handle());
 
     Proc1Label = new TLabel(this);
