@@ -1,6 +1,6 @@
 # The warning set of every build (native, i686 and x86_64 alike), with no
 # warning let pass. Included by the project and by the build-rule test in
-# tests/build, so both hold code to the same rules.
+# tests/build_rules, so both hold code to the same rules.
 option(QV_WERROR "Treat warnings as errors" ON)
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/handle.h"
+
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     while (!done()) {
@@ -37,12 +39,10 @@ std::wstring WindowTextOf(HWND window) {
 }
 
 SIZE TextExtent(HFONT font, const std::wstring& text) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, font);
+    const ScopedGetDC screen(nullptr);
+    const ScopedSelectObject selected(screen.Get(), font);
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(nullptr, dc);
+    GetTextExtentPoint32W(screen.Get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size;
 }
 

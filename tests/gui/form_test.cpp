@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
+#include "base/handle.h"
 #include "fixture.h"
 #include "layer_form.h"
 
 TEST_F(GuiTest, FormKeepsItsDesignOnAScreenOfTheDesignTextHeight) {
     LayerForm form;
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const int dpi = GetDeviceCaps(ScopedGetDC(nullptr).Get(), LOGPIXELSY);
     // The virtual display draws the form's font 13 pixels high at 96 DPI, as designed.
     ASSERT_EQ(dpi, TForm::kDesignPixelsPerInch);
     ASSERT_EQ(ScreenTextHeight(form.Font()), TForm::kDesignTextHeight);

@@ -217,8 +217,15 @@ TEST_F(MainFormTest, IsLaidOutAsDesignedAndStartsLaunching) {
     EXPECT_FALSE(Visible(app.Handle())) << "the tray icon hides the taskbar button";
 
     // The window's picture is the program's icon, and the tray icon shows it
-    // with the product title.
+    // with the product title. The application's window, which carries the
+    // taskbar button, has it too (read here in the process: Wine answers
+    // WM_GETICON from another process with no icon for every window).
     ASSERT_NE(form->Icon(), nullptr);
+    const auto taskbarIcon =
+        reinterpret_cast<HICON>(SendMessageW(app.Handle(), WM_GETICON, ICON_BIG, 0));
+    EXPECT_NE(taskbarIcon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(app.Handle(), WM_GETICON, ICON_SMALL, 0)),
+              taskbarIcon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form->Handle(), WM_GETICON, ICON_BIG, 0)),
               form->Icon());
     ASSERT_EQ(g_shellCalls.size(), 1u);
