@@ -17,7 +17,7 @@
 
 #include "bench/bench_common.h"
 #include "tests/helpers/launch.h"
-#include "watch/eventlog_win.h"
+#include "watch/logfile_win.h"
 #include "watch/processes_win.h"
 #include "watch/settings_win.h"
 

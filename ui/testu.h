@@ -14,7 +14,7 @@
 #include "gui/timer.h"
 #include "ui/Trayicon.h"
 #include "watch/cycle.h"
-#include "watch/eventlog_win.h"
+#include "watch/logfile_win.h"
 #include "watch/processes_win.h"
 #include "watch/settings_win.h"
 

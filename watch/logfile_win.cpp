@@ -1,4 +1,4 @@
-#include "watch/eventlog_win.h"
+#include "watch/logfile_win.h"
 
 #include <vector>
 

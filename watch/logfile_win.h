@@ -1,4 +1,4 @@
-// The event log: one time-stamped line per start or stop, appended to
+// The program's log file: one time-stamped line per start or stop, appended to
 // LogFileName in the user's regional format.
 #pragma once
 

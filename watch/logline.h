@@ -1,11 +1,12 @@
-// Builds one line of the event log. Pure: the Windows side reads the
+// Builds one line of the log file. Pure: the Windows side reads the
 // regional settings and the clock and hands them in.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// The two fixed messages, as Windows-1251 bytes whatever the source encoding.
+// The fixed messages of a stop and a start, and of either one failing, as
+// Windows-1251 bytes whatever the source encoding.
 extern const char kStopMessage[];         // "Остановка процесса "
 extern const char kStartMessage[];        // "Запуск процесса "
 extern const char kStopFailedMessage[];   // "Ошибка остановки процесса "

@@ -9,7 +9,7 @@
 
 #include "base/handle.h"
 #include "base/text.h"
-#include "watch/eventlog_win.h"
+#include "watch/logfile_win.h"
 #include "watch/logline.h"
 
 // The snapshot records as a 32-bit program hands them to the system, which
@@ -23,10 +23,6 @@ static_assert(sizeof(THREADENTRY32) == 28);
 bool ThreadHung = true;
 
 namespace {
-
-// EnumThreadWindows hands the callback nothing but the window and a caller
-// value that stays 0, so the probe's bound travels beside ThreadHung.
-unsigned probeTimeoutMs = kProbeTimeoutMs;
 
 // ShellExecuteA returns a value above this on success, an error code otherwise.
 constexpr INT_PTR kShellExecuteErrorLimit = 32;
@@ -107,12 +103,13 @@ std::uint32_t FindProcessThread(const std::string& path) {
     return 0;
 }
 
-BOOL CALLBACK ProbeWindow(HWND window, LPARAM) {
+BOOL CALLBACK ProbeWindow(HWND window, LPARAM request) {
+    const unsigned timeoutMs =
+        request ? reinterpret_cast<const ProbeRequest*>(request)->timeoutMs : kProbeTimeoutMs;
     DWORD_PTR answer = 1;
     // Only a call that returned in time with the answer 0 counts: a failed or
     // timed-out call leaves the answer undefined.
-    if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, probeTimeoutMs, &answer) !=
-            0 &&
+    if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &answer) != 0 &&
         answer == 0) {
         ThreadHung = false;
     }
@@ -120,9 +117,9 @@ BOOL CALLBACK ProbeWindow(HWND window, LPARAM) {
 }
 
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
-    probeTimeoutMs = timeoutMs;
+    const ProbeRequest request{timeoutMs};
     ThreadHung = true;
-    EnumThreadWindows(threadId, ProbeWindow, 0);
+    EnumThreadWindows(threadId, ProbeWindow, reinterpret_cast<LPARAM>(&request));
     return ThreadHung;
 }
 

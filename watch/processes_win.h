@@ -30,7 +30,14 @@ std::string ImageName(std::string_view path);
 std::uint32_t FindProcessId(const std::string& path);
 std::uint32_t FindProcessThread(const std::string& path);
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs = kProbeTimeoutMs);
-BOOL CALLBACK ProbeWindow(HWND window, LPARAM unused);
+
+// What IsThreadHung hands ProbeWindow through the enumeration's caller value.
+struct ProbeRequest {
+    unsigned timeoutMs;
+};
+// The enumeration callback of IsThreadHung. request points to a ProbeRequest;
+// 0 probes with kProbeTimeoutMs.
+BOOL CALLBACK ProbeWindow(HWND window, LPARAM request);
 
 // Terminates the first process with the path's image name and waits at most
 // timeoutMs for it to end; logs a failure line when it cannot be opened or

@@ -1,5 +1,5 @@
 // Real files for tests and tools: reading and writing them whole, removing
-// a folder, and taking the event log's lines apart.
+// a folder, and taking the log file's lines apart.
 #pragma once
 
 #include <windows.h>

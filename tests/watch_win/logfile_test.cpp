@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "tests/watch_win/test_support.h"
-#include "watch/eventlog_win.h"
+#include "watch/logfile_win.h"
 #include "watch/logline.h"
 #include "watch/processes_win.h"
 #include "watch/settings_win.h"

@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "base/inifile.h"
 #include "tests/watch_win/test_support.h"
-#include "watch/eventlog_win.h"
+#include "watch/logfile_win.h"
 #include "watch/processes_win.h"
 #include "watch/settings_win.h"
 
