@@ -1,9 +1,16 @@
 # Shared by the scripts that build and run the program: sourced, not run.
 
+# True where this host can run 32-bit Wine. Some kernels refuse 32-bit ELF
+# binaries outright; there only the 64-bit loader works, and it runs 64-bit
+# programs only. scripts/wine picks its loader by this too.
+qv_wine32_runs() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
 # Sets arch and winearch: the shipped 32-bit build where this host can run
 # 32-bit Wine, else the 64-bit one, which behaves the same.
 qv_pick_arch() {
-  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  if qv_wine32_runs; then
     arch=i686 winearch=win32
   else
     arch=x86_64 winearch=win64
@@ -41,10 +48,11 @@ qv_source_date_epoch() {
   fi
 }
 
-# Builds quorvial.exe for $arch into $1/$arch.
+# Builds quorvial.exe for $arch into $1/$arch, with QV_JOBS jobs (default:
+# one per core).
 qv_build_product() {
   qv_configure "$1" "$arch"
-  cmake --build "$1/$arch" --target quorvial -j "$(nproc)"
+  cmake --build "$1/$arch" --target quorvial -j "${QV_JOBS:-$(nproc)}"
 }
 
 # Starts a virtual X display of its own and exports DISPLAY; its PID goes

@@ -14,15 +14,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
-jobs=${QV_JOBS:-$(nproc)}
 out=$(realpath -m "${1:-$root/dist}")
 
 . "$root/scripts/lib.sh"
 
 "$root/scripts/setup.sh"
 for arch in i686 x86_64; do
-  qv_configure "$build" "$arch"
-  cmake --build "$build/$arch" --target quorvial -j "$jobs"
+  qv_build_product "$build"
 done
 version=$(qv_project_version "$build/i686")
 epoch=$(qv_source_date_epoch)
