@@ -2,14 +2,24 @@
 // notification area.
 #include <windows.h>
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "gui/application.h"
 #include "ui/testu.h"
 #include "version.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    TApplication application;
+    std::optional<TApplication> created;
+    try {
+        created.emplace();
+    } catch (const std::exception& e) {
+        // No application window, so no application to show it: a box of no owner says it.
+        TApplication::ShowStartupError(e.what(), kProductTitleW);
+        return 1;
+    }
+    TApplication& application = *created;
     application.SetTitle(kProductTitleW);
 
     std::unique_ptr<TQuorvialForm> form;

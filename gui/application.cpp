@@ -1,6 +1,7 @@
 #include "gui/application.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "base/codepage.h"
 #include "base/errors.h"
@@ -11,6 +12,11 @@ TApplication* Application = nullptr;
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"QuorvialApplication";
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONSTOP;
+
+std::wstring ErrorBoxText(const char* message) {
+    return AnsiToWide(MessageForDisplay(message));
+}
 
 void ShowThroughApplication(const char* message) {
     if (Application) Application->ShowException(message);
@@ -19,14 +25,17 @@ void ShowThroughApplication(const char* message) {
 }  // namespace
 
 TApplication::TApplication() {
-    Application = this;
-    SetExceptionSink(ShowThroughApplication);
     // A zero-sized, visible popup: the system gives it the taskbar button,
     // while the main window, owned by it, has none of its own.
-    CreateHandlerWindow({kApplicationClass}, this, 0, L"",
-                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                        nullptr);
+    RequireWindow(
+        CreateHandlerWindow({kApplicationClass}, this, 0, L"",
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
+                            0, nullptr),
+        "application");
+    // Only now: a constructor that throws has no destructor to undo these.
+    Application = this;
+    SetExceptionSink(ShowThroughApplication);
     if (icon_.LoadFromResourceName(GetModuleHandleW(nullptr), kMainIconResource)) {
         const auto icon = reinterpret_cast<LPARAM>(icon_.Handle());
         SendMessageW(Handle(), WM_SETICON, ICON_BIG, icon);
@@ -69,12 +78,11 @@ void TApplication::Run() {
     }
 }
 
-bool TApplication::DispatchOne(const MSG& msg) {
+void TApplication::DispatchOne(const MSG& msg) {
     // Tab and arrow navigation between the main window's controls.
-    if (mainWindow_ && IsDialogMessageW(mainWindow_, const_cast<MSG*>(&msg))) return true;
+    if (mainWindow_ && IsDialogMessageW(mainWindow_, const_cast<MSG*>(&msg))) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    return true;
 }
 
 void TApplication::ProcessMessages() {
@@ -112,11 +120,15 @@ void TApplication::ShowException(const char* message) {
     // take clicks behind an unanswered error, and Start could stack a second
     // box on the first.
     const ApplicationModality modal(Handle());
-    ShowErrorBox(AnsiToWide(MessageForDisplay(message)), title_);
+    ShowErrorBox(ErrorBoxText(message), title_);
+}
+
+void TApplication::ShowStartupError(const char* message, const std::wstring& title) {
+    MessageBoxW(nullptr, ErrorBoxText(message).c_str(), title.c_str(), kErrorBoxStyle);
 }
 
 void TApplication::ShowErrorBox(const std::wstring& text, const std::wstring& caption) {
-    MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxW(Handle(), text.c_str(), caption.c_str(), kErrorBoxStyle);
 }
 
 LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 
 class TApplication : private WindowHandler {
 public:
+    // Throws when the system refuses its window.
     TApplication();
     ~TApplication() override;
 
@@ -33,8 +34,9 @@ public:
     // Asks the loop to end.
     void Terminate();
     bool Terminated() const { return terminated_; }
-    // Ends the process at once with normal clean-up of the runtime.
-    [[noreturn]] void Halt(int exitCode);
+    // Ends the process at once with normal clean-up of the runtime; needs no
+    // application object.
+    [[noreturn]] static void Halt(int exitCode);
 
     // Minimizes the application unless it already is, then raises OnMinimize.
     void Minimize();
@@ -44,6 +46,9 @@ public:
     // The default error display: a stop box captioned with the title, modal
     // to the whole application.
     void ShowException(const char* message);
+    // The same box for an error before any application object exists (its
+    // own window could not be created): owned by no window.
+    static void ShowStartupError(const char* message, const std::wstring& title);
 
     // The program's main icon resource, which the taskbar button and Alt+Tab
     // show; the application's window carries it when the module has one.
@@ -60,7 +65,7 @@ protected:
 
 private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool DispatchOne(const MSG& msg);
+    void DispatchOne(const MSG& msg);
 
     HWND mainWindow_ = nullptr;
     std::wstring title_;

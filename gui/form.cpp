@@ -36,8 +36,10 @@ int ScreenTextHeight(HFONT font) {
 
 TForm::TForm(TComponent* owner) : TComponent(owner), font_(CreateFormFont(kDesignFontHeight)) {
     const HWND applicationWindow = Application ? Application->Handle() : nullptr;
-    CreateHandlerWindow({kFormClass, 0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)}, this,
-                        kFormExStyle, L"", kFormStyle, 0, 0, 0, 0, applicationWindow);
+    RequireWindow(
+        CreateHandlerWindow({kFormClass, 0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+                            this, kFormExStyle, L"", kFormStyle, 0, 0, 0, 0, applicationWindow),
+        "form");
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
 }
 

@@ -5,11 +5,12 @@
 
 class TComponent;
 
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+// The only button an event is raised for: the tray icon's right click.
+enum class TMouseButton { mbRight };
 
-// The keys and buttons held during a mouse event, as a set of flags.
+// The keys and buttons held during a mouse event, as a set of flags; no
+// event of the program reports any yet.
 using TShiftState = unsigned;
-enum TShiftFlag : TShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 
 // Coordinates are the event's own: screen coordinates where no control is under the mouse.
 using TMouseEvent =

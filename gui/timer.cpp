@@ -9,7 +9,8 @@ constexpr UINT_PTR kTimerId = 1;
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
     // A message-only window: it receives WM_TIMER and is never seen.
-    CreateHandlerWindow({kTimerClass}, this, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
+    RequireWindow(CreateHandlerWindow({kTimerClass}, this, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE),
+                  "timer");
     Restart();
 }
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "base/codepage.h"
+#include "base/errors.h"
 
 // The one window procedure of every class we register.
 LRESULT CALLBACK HandlerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -120,6 +121,15 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
     }
     return CreateWithApi<WideApi>(windowClass, windowClass.name, caption ? caption : L"", handler,
                                   exStyle, style, x, y, width, height, parent);
+}
+
+void RequireWindow(HWND created, const char* what) {
+    if (created) return;
+    // A window refused by a hook or by its own WM_NCCREATE sets no error.
+    const DWORD error = GetLastError();
+    std::string message = std::string("Cannot create the ") + what + " window";
+    if (error != ERROR_SUCCESS) message += " (system error " + std::to_string(error) + ")";
+    throw Exception(message);
 }
 
 WNDPROC SystemClassProc(const wchar_t* base) {

@@ -66,6 +66,12 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
                          const wchar_t* caption, DWORD style, int x, int y, int width, int height,
                          HWND parent);
 
+// For a window that its object cannot work without (the application's, a
+// form's, a timer's): throws Exception, naming the window, when the system
+// refused to create it, so that the program stops with the error shown
+// instead of running on without the window.
+void RequireWindow(HWND created, const char* what);
+
 // The window procedure of a system control class; the default processing of
 // a window whose class superclasses it.
 WNDPROC SystemClassProc(const wchar_t* base);

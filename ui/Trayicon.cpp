@@ -1,6 +1,5 @@
 #include "ui/Trayicon.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "gui/application.h"
@@ -41,8 +40,7 @@ void TTrayIcon::Loaded() {
         if (mapping) FMapping.Reset(mapping);
         if (mapping && error == ERROR_ALREADY_EXISTS && !Designing()) {
             BroadcastIdMessage();
-            if (Application) Application->Halt(kSecondInstanceExitCode);
-            std::exit(kSecondInstanceExitCode);
+            TApplication::Halt(kSecondInstanceExitCode);
         }
     }
     SetShowApp(FShowApp);

@@ -1,0 +1,66 @@
+// A window that the program cannot do without and that the system refuses
+// (out of desktop heap, out of window handles) stops its object with an error
+// that names it, instead of leaving the program running without the window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/errors.h"
+#include "fixture.h"
+#include "gui/form.h"
+#include "gui/timer.h"
+
+namespace {
+
+// While it lives, the system refuses every window that this thread asks for.
+class RefusedWindows {
+public:
+    RefusedWindows() : hook_(SetWindowsHookExW(WH_CBT, Refuse, nullptr, GetCurrentThreadId())) {}
+    ~RefusedWindows() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    RefusedWindows(const RefusedWindows&) = delete;
+    RefusedWindows& operator=(const RefusedWindows&) = delete;
+    bool Active() const { return hook_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) return 1;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    HHOOK hook_;
+};
+
+}  // namespace
+
+TEST_F(GuiTest, AWindowTheProgramNeedsFailsLoudlyWhenTheSystemRefusesIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> create;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"application", [] { TApplication second; }, "Cannot create the application window"},
+        {"form", [] { TForm form(nullptr); }, "Cannot create the form window"},
+        {"timer", [] { TTimer timer(nullptr); }, "Cannot create the timer window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RefusedWindows refused;
+        ASSERT_TRUE(refused.Active());
+        try {
+            c.create();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        // A failed application leaves the working one in charge.
+        EXPECT_EQ(Application, &app);
+    }
+    // Nothing of the refusals stays behind: the same objects are made again.
+    EXPECT_NO_THROW({ TTimer timer(nullptr); });
+}
