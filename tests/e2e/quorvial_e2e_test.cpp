@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
@@ -232,8 +233,7 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
     const std::string ini = sandbox.Ini();
-    const std::wstring expected =
-        L"Unable to write to " + std::wstring(ini.begin(), ini.end()) + L".";
+    const std::wstring expected = L"Unable to write to " + AnsiToWide(ini) + L".";
     EXPECT_EQ(quorvial.MessageBoxText(box), expected);
 
     // The box is modal to the whole program: the window takes no click.
@@ -351,7 +351,7 @@ TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicke
     GetSystemDirectoryW(system, MAX_PATH);
     const std::wstring loaded = quorvial.ModulePath(kCommonDialogsDll);
     EXPECT_EQ(_wcsicmp(loaded.c_str(), (std::wstring(system) + L"\\comdlg32.dll").c_str()), 0)
-        << std::string(loaded.begin(), loaded.end());
+        << WideToAnsi(loaded);
 
     // The file name box: a combo box in the Explorer layout, an edit before it.
     HWND nameBox = GetDlgItem(dialog, cmb13);
@@ -365,3 +365,14 @@ TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicke
 }
 
 }  // namespace
+
+TEST_F(Quorvial, TheControlsAreVersionSixOfTheCommonControlsWithoutAnImport) {
+    // The program imports nothing of comctl32: the manifest's dependency alone
+    // has the system load version 6, from the side-by-side store (version 5
+    // sits in the system directory), when a control class is first used.
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    std::wstring loaded = quorvial.ModulePath(L"comctl32.dll");
+    CharLowerBuffW(loaded.data(), static_cast<DWORD>(loaded.size()));
+    EXPECT_NE(loaded.find(L"\\winsxs\\"), std::wstring::npos) << WideToAnsi(loaded);
+}

@@ -9,6 +9,7 @@
 #include "base/handle.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
+#include "version.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr wchar_t kTrayWindowClass[] = L"QuorvialHiddenWindow";
 constexpr wchar_t kEditClass[] = L"QuorvialEdit";
 constexpr wchar_t kButtonClass[] = L"QuorvialButton";
 constexpr wchar_t kDialogClass[] = L"#32770";
-constexpr wchar_t kTitle[] = L"Quorvial 1.0";
 // A close removes the tray icon, which takes Wine about two seconds.
 constexpr DWORD kCloseTimeoutMs = 20000;
 
@@ -207,13 +207,13 @@ HWND QuorvialProcess::DialogWindow(const std::wstring& caption) const {
 }
 
 HWND QuorvialProcess::MessageBoxWindow() const {
-    return DialogWindow(kTitle);
+    return DialogWindow(kProductTitleW);
 }
 
 int QuorvialProcess::MessageBoxCount() const {
     const std::vector<HWND> windows = TopLevelWindows();
     return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](HWND window) {
-        return IsCaptionedDialog(window, kTitle);
+        return IsCaptionedDialog(window, kProductTitleW);
     }));
 }
 

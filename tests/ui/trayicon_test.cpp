@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/application.h"
+#include "version.h"
 
 namespace {
 
@@ -101,8 +102,9 @@ TEST_F(TrayIconTest, RecordHasTheFirstLayoutAndCutsToolTips) {
         std::string value;
         std::size_t kept;
     };
-    for (const Case& c : {Case{"", 0}, Case{"Quorvial 1.0", 12}, Case{std::string(62, 'a'), 62},
-                          Case{std::string(63, 'b'), 62}, Case{long70, 62}}) {
+    for (const Case& c :
+         {Case{"", 0}, Case{kProductTitle, std::strlen(kProductTitle)},
+          Case{std::string(62, 'a'), 62}, Case{std::string(63, 'b'), 62}, Case{long70, 62}}) {
         SCOPED_TRACE(c.value.size());
         icon.SetToolTip(c.value);
         EXPECT_EQ(icon.ToolTip(), c.value.substr(0, c.kept));
@@ -127,14 +129,14 @@ TEST_F(TrayIconTest, ShowsChangesAndRemovesTheIcon) {
     second.SetHandle(NewIcon());
     TTrayIcon icon(nullptr);
     icon.SetIcon(&first);
-    icon.SetToolTip("Quorvial 1.0");
+    icon.SetToolTip(kProductTitle);
     ASSERT_TRUE(g_shellCalls.empty());
 
     icon.SetActive(true);
     icon.SetActive(true);
     ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
     EXPECT_TRUE(g_shellCalls[0].accepted);
-    EXPECT_STREQ(g_shellCalls[0].data.szTip, "Quorvial 1.0");
+    EXPECT_STREQ(g_shellCalls[0].data.szTip, kProductTitle);
     EXPECT_EQ(g_shellCalls[0].data.hIcon, icon.Icon()->Handle());
     EXPECT_TRUE(ShellHasIcon(icon.Handle()));
 
@@ -384,7 +386,7 @@ TEST_F(TrayIconTest, LetsOnlyTaskbarCreatedThroughToEachHiddenWindowOnce) {
     ASSERT_NE(first.Handle(), second.Handle());
     // Nothing after construction opens the filter again or any further.
     first.SetActive(true);
-    first.SetToolTip("Quorvial 1.0");
+    first.SetToolTip(kProductTitle);
     second.IDMessage = "$$$QUORVIAL_FILTER_TEST$$$";
     second.Loaded();
 
@@ -404,7 +406,7 @@ TEST_F(TrayIconTest, TaskbarCreatedBringsTheIconBack) {
     picture.SetHandle(NewIcon());
     TTrayIcon shown(nullptr), inactive(nullptr);
     shown.SetIcon(&picture);
-    shown.SetToolTip("Quorvial 1.0");
+    shown.SetToolTip(kProductTitle);
     shown.SetActive(true);
     // In the designer Active alone shows nothing, so there is nothing to bring back.
     TComponent form(nullptr);
@@ -425,7 +427,7 @@ TEST_F(TrayIconTest, TaskbarCreatedBringsTheIconBack) {
     ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_ADD}));
     EXPECT_TRUE(g_shellCalls[1].accepted);
     EXPECT_EQ(g_shellCalls[1].data.Wnd, shown.Handle());
-    EXPECT_STREQ(g_shellCalls[1].data.szTip, "Quorvial 1.0");
+    EXPECT_STREQ(g_shellCalls[1].data.szTip, kProductTitle);
     EXPECT_EQ(g_shellCalls[1].data.hIcon, shown.Icon()->Handle());
     EXPECT_TRUE(ShellHasIcon(shown.Handle()));
 }
