@@ -14,8 +14,6 @@
 // shellapi.h needs the types of windows.h first.
 #include <shellapi.h>
 
-#include <string>
-
 #include "gui/application.h"
 #include "gui/form.h"
 #include "gui/spinedit.h"
@@ -111,11 +109,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, TForm::kFontName);
     // The interval field shows what a first launch shows.
-    const std::wstring interval = std::to_wstring(kDefaultInterval);
+    wchar_t interval[16] = {};
+    wsprintfW(interval, L"%d", kDefaultInterval);
     for (const ControlDescription& c : kMainFormControls) {
         const SystemControl system = SystemControlOf(c.kind);
         const wchar_t* text = c.caption;
-        if (!text) text = c.kind == ControlKind::SpinEdit ? interval.c_str() : L"";
+        if (!text) text = c.kind == ControlKind::SpinEdit ? interval : L"";
         const DWORD style = WS_CHILD | WS_VISIBLE | system.style | (c.enabled ? 0 : WS_DISABLED);
         const HWND control =
             CreateWindowExW(system.exStyle, system.className, text, style, c.left, c.top, c.width,
