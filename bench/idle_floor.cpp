@@ -1,5 +1,9 @@
 // The floor of the idle and memory figures: the least a program with one
 // window and a 1000 ms timer costs, built with the same toolchain and options.
+// Like every implementation of the watch, it takes its timer off for the
+// length of each tick and sets it again at the end, so that the next tick
+// comes a full period after this one has ended: what the product pays on top
+// of that is its own.
 #include <windows.h>
 
 namespace {
@@ -11,6 +15,8 @@ constexpr char kClassName[] = "QvIdleFloor";
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_TIMER:
+            KillTimer(window, kTimerId);
+            SetTimer(window, kTimerId, kTimerPeriodMs, nullptr);
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);

@@ -1,13 +1,24 @@
 // The second floor of the memory figures: what the platform costs any program
-// that does this job. One window with the controls Quorvial's window has
-// (labels, edits, an edit with a pair of arrow buttons, push buttons) under
-// the same manifest, which brings in the version 6 common controls, and an
-// icon in the notification area, which brings in the shell. Like the first
-// floor it wakes once a second, and like the product it shows its window at
-// start and hides it at the first tick. Nothing of Quorvial's own code.
+// that does this job. Quorvial's window built as bare system windows from the
+// window's own description (ui/testu_layout.h): the same frame, controls,
+// places and texts (labels, edits, an edit with a pair of arrow buttons, push
+// buttons) under the same manifest, which brings in the version 6 common
+// controls, and an icon in the notification area, which brings in the shell.
+// Like the first floor it wakes once a second and takes its timer off for
+// the length of each tick, and like the product it shows its window at start
+// and hides it at the first tick. Nothing of Quorvial's own code runs here:
+// the description is data, and of the window layer only constants are read
+// (the design font, the arrows' width, the name of the icon in the product's
+// resource script, which this program is built with).
 #include <windows.h>
 // shellapi.h needs the types of windows.h first.
 #include <shellapi.h>
+
+#include "gui/application.h"
+#include "gui/form.h"
+#include "gui/spinedit.h"
+#include "ui/testu_layout.h"
+#include "watch/settings.h"
 
 namespace {
 
@@ -16,38 +27,29 @@ constexpr UINT kTimerPeriodMs = 1000;
 constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr wchar_t kClassName[] = L"QvIdleFloorUi";
 constexpr wchar_t kArrowsClassName[] = L"QvIdleFloorUiArrows";
-// From the product's resource script, which this program is built with.
-constexpr char kIconResource[] = "MAINICON";
-constexpr int kFontHeight = -11;
-constexpr wchar_t kFontName[] = L"MS Sans Serif";
-constexpr int kArrowWidth = 15;
-constexpr int kClientWidth = 425;
-constexpr int kClientHeight = 120;
-
-struct Control {
-    const wchar_t* className;
-    const wchar_t* text;
-    DWORD style;
-    DWORD exStyle;
-    int left, top, width, height;
-};
-
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kEditStyle = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
 
-// Quorvial's window at design size, its texts included: the glyphs of the
-// font are part of what every window of this kind loads.
-constexpr Control kControls[] = {
-    {L"STATIC", L"Процесс, тестируемый на зависание:", SS_LEFTNOWORDWRAP, 0, 8, 8, 192, 13},
-    {L"STATIC", L"Второй процесс, требующий перезапуск:", SS_LEFTNOWORDWRAP, 0, 8, 48, 209, 13},
-    {L"STATIC", L"Интервал проверки, секунд:", SS_LEFTNOWORDWRAP, 0, 8, 88, 144, 13},
-    {L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, 8, 24, 409, 21},
-    {L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, 8, 64, 409, 21},
-    {L"EDIT", L"60", kEditStyle | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, 160, 88, 41, 22},
-    {L"BUTTON", L"Старт", WS_TABSTOP | BS_PUSHBUTTON, 0, 216, 88, 75, 25},
-    {L"BUTTON", L"Стоп", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 0, 296, 88, 75, 25},
+struct SystemControl {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
 };
-// The edit that carries the arrow buttons, an index into kControls.
-constexpr int kSpinEdit = 5;
+
+// The system control that stands for each kind of control in the description.
+SystemControl SystemControlOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label:
+            return {L"STATIC", SS_LEFTNOWORDWRAP, 0};
+        case ControlKind::Edit:
+            return {L"EDIT", kEditStyle, WS_EX_CLIENTEDGE};
+        case ControlKind::SpinEdit:
+            return {L"EDIT", kEditStyle | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE};
+        case ControlKind::Button:
+            return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
+    }
+    return {L"STATIC", 0, 0};
+}
 
 NOTIFYICONDATAA trayIcon{};
 
@@ -68,7 +70,9 @@ LRESULT CALLBACK ArrowsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_TIMER:
+            KillTimer(window, kTimerId);
             if (IsWindowVisible(window)) ShowWindow(window, SW_HIDE);
+            SetTimer(window, kTimerId, kTimerPeriodMs, nullptr);
             return 0;
         case kTrayMessage:
             return 0;
@@ -95,36 +99,41 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     arrowsClass.lpszClassName = kArrowsClassName;
     RegisterClassW(&arrowsClass);
 
-    constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    RECT frame{0, 0, kMainForm.clientWidth, kMainForm.clientHeight};
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
     const HWND window = CreateWindowW(
-        kClassName, L"qv_idle_floor_ui", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+        kClassName, kMainForm.caption, kStyle, kMainForm.left, kMainForm.top,
         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
-    const HFONT font = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFontName);
-    HWND spinEdit = nullptr;
-    for (int i = 0; i < static_cast<int>(sizeof kControls / sizeof kControls[0]); ++i) {
-        const Control& c = kControls[i];
+    const HFONT font = CreateFontW(TForm::kDesignFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, TForm::kFontName);
+    // The interval field shows what a first launch shows.
+    wchar_t interval[16] = {};
+    wsprintfW(interval, L"%d", kDefaultInterval);
+    for (const ControlDescription& c : kMainFormControls) {
+        const SystemControl system = SystemControlOf(c.kind);
+        const wchar_t* text = c.caption;
+        if (!text) text = c.kind == ControlKind::SpinEdit ? interval : L"";
+        const DWORD style = WS_CHILD | WS_VISIBLE | system.style | (c.enabled ? 0 : WS_DISABLED);
         const HWND control =
-            CreateWindowExW(c.exStyle, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, c.left,
-                            c.top, c.width, c.height, window, nullptr, instance, nullptr);
+            CreateWindowExW(system.exStyle, system.className, text, style, c.left, c.top, c.width,
+                            c.height, window, nullptr, instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (i == kSpinEdit) spinEdit = control;
+        if (c.kind != ControlKind::SpinEdit) continue;
+        RECT client{};
+        GetClientRect(control, &client);
+        CreateWindowW(kArrowsClassName, L"", WS_CHILD | WS_VISIBLE,
+                      client.right - TSpinEdit::kArrowWidth, 0, TSpinEdit::kArrowWidth,
+                      client.bottom, control, nullptr, instance, nullptr);
     }
-    RECT spinClient{};
-    GetClientRect(spinEdit, &spinClient);
-    CreateWindowW(kArrowsClassName, L"", WS_CHILD | WS_VISIBLE, spinClient.right - kArrowWidth, 0,
-                  kArrowWidth, spinClient.bottom, spinEdit, nullptr, instance, nullptr);
 
     trayIcon.cbSize = NOTIFYICONDATAA_V1_SIZE;
     trayIcon.hWnd = window;
     trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     trayIcon.uCallbackMessage = kTrayMessage;
-    trayIcon.hIcon =
-        static_cast<HICON>(LoadImageA(instance, kIconResource, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    trayIcon.hIcon = static_cast<HICON>(
+        LoadImageA(instance, TApplication::kMainIconResource, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     lstrcpynA(trayIcon.szTip, "qv_idle_floor_ui", sizeof trayIcon.szTip);
     Shell_NotifyIconA(NIM_ADD, &trayIcon);
 

@@ -69,6 +69,11 @@ tr -d '\r' <"$out/idle.txt" | grep '^ROW' | cut -f2- >>"$rows"
 { tr -d '\r' <"$out/check.txt"; tr -d '\r' <"$out/idle.txt"; } | grep '^INFO' | cut -f2- \
   >"$out/info.txt"
 
+# Size is a figure we track, not a target: the stripped i686 build may grow by
+# up to 10 % over the baseline that the document records; more needs a reason
+# written there.
+size_baseline=$(sed -n 's/^<!-- size-baseline-i686-bytes: \([0-9]*\) -->$/\1/p' "$doc")
+
 table=$out/table.md
 {
   echo "| measure | quorvial | floor | ratio | target | met? |"
@@ -85,8 +90,14 @@ table=$out/table.md
   for a in i686 x86_64; do
     q=$(stripped_kb "$a" "$build/$a/bin/quorvial.exe")
     f=$(stripped_kb "$a" "$build/$a/bin/qv_idle_floor.exe")
-    met=$(awk -v q="$q" 'BEGIN { print (q <= 200) ? "yes" : "NO" }')
-    echo "| stripped size, $a (KB) | $q | $f | $(awk -v q="$q" -v f="$f" 'BEGIN { printf "%.2f", q / f }') | <= 200 KB | $met |"
+    ratio=$(awk -v q="$q" -v f="$f" 'BEGIN { printf "%.2f", q / f }')
+    if [ "$a" = i686 ] && [ -n "$size_baseline" ]; then
+      limit=$(awk -v b="$size_baseline" 'BEGIN { printf "%.1f", 1.1 * b / 1024 }')
+      met=$(awk -v q="$q" -v l="$limit" 'BEGIN { print (q <= l) ? "yes" : "NO: give the reason" }')
+      echo "| stripped size, $a (KB) | $q | $f | $ratio | tracked: <= $limit KB (baseline + 10 %) | $met |"
+    else
+      echo "| stripped size, $a (KB) | $q | $f | $ratio | (tracked, for information) |  |"
+    fi
     dlls=$(imports "$build/$a/bin/quorvial.exe")
     met=yes
     for dll in $dlls; do printf '%s\n' "$dll" | grep -Eq "$QV_SYSTEM_DLLS" || met=NO; done

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "gui/application.h"
+#include "ui/testu_layout.h"
 #include "version.h"
 
 TQuorvialForm* QuorvialForm = nullptr;
@@ -11,7 +12,49 @@ namespace {
 // Names the single-instance marker and the message a second instance sends.
 constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 
-constexpr int kIntervalMaxLength = 3;
+TControl* NewControl(TForm* form, ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label:
+            return new TLabel(form);
+        case ControlKind::Edit:
+            return new TEdit(form);
+        case ControlKind::SpinEdit:
+            return new TSpinEdit(form);
+        case ControlKind::Button:
+            return new TButton(form);
+    }
+    return nullptr;
+}
+
+// A control of the form as its description has it: placed, captioned, and
+// disabled where it starts so.
+void CreateControl(TForm* form, const ControlDescription& description) {
+    TControl* control = NewControl(form, description.kind);
+    control->SetBounds(description.left, description.top, description.width, description.height);
+    if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(description.caption);
+    if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(description.caption);
+    if (!description.enabled) control->SetEnabled(false);
+}
+
+constexpr ControlKind KindOf(const TLabel*) {
+    return ControlKind::Label;
+}
+constexpr ControlKind KindOf(const TEdit*) {
+    return ControlKind::Edit;
+}
+constexpr ControlKind KindOf(const TSpinEdit*) {
+    return ControlKind::SpinEdit;
+}
+constexpr ControlKind KindOf(const TButton*) {
+    return ControlKind::Button;
+}
+
+// The control made from the description's row, as the class its kind names.
+template <class Control, MainFormControl row>
+Control* Created(const TForm& form) {
+    static_assert(kMainFormControls[row].kind == KindOf(static_cast<Control*>(nullptr)));
+    return static_cast<Control*>(form.Components(row));
+}
 
 }  // namespace
 
@@ -20,48 +63,33 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     // those that creation itself runs.
     QuorvialForm = this;
 
-    SetCaption(L"Тестирование процесса на зависание и перезапуск");
-    SetPosition(477, 263);
-    SetClientSize(425, 120);
+    SetCaption(kMainForm.caption);
+    SetPosition(kMainForm.left, kMainForm.top);
+    SetClientSize(kMainForm.clientWidth, kMainForm.clientHeight);
     FIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
     SetIcon(FIcon.Handle());
 
-    Proc1Label = new TLabel(this);
-    Proc1Label->SetBounds(8, 8, 192, 13);
-    Proc1Label->SetCaption(L"Процесс, тестируемый на зависание:");
+    // The controls are the first components the form owns, so a row of the
+    // description is also the control's place in the order of ownership.
+    for (const ControlDescription& description : kMainFormControls) {
+        CreateControl(this, description);
+    }
+    Proc1Label = Created<TLabel, kProc1Label>(*this);
+    Proc2Label = Created<TLabel, kProc2Label>(*this);
+    TimeIntLabel = Created<TLabel, kTimeIntLabel>(*this);
+    Proc1Edit = Created<TEdit, kProc1Edit>(*this);
+    Proc2Edit = Created<TEdit, kProc2Edit>(*this);
+    TimeIntEdit = Created<TSpinEdit, kTimeIntEdit>(*this);
+    StartButton = Created<TButton, kStartButton>(*this);
+    StopButton = Created<TButton, kStopButton>(*this);
 
-    Proc2Label = new TLabel(this);
-    Proc2Label->SetBounds(8, 48, 209, 13);
-    Proc2Label->SetCaption(L"Второй процесс, требующий перезапуск:");
-
-    TimeIntLabel = new TLabel(this);
-    TimeIntLabel->SetBounds(8, 88, 144, 13);
-    TimeIntLabel->SetCaption(L"Интервал проверки, секунд:");
-
-    Proc1Edit = new TEdit(this);
-    Proc1Edit->SetBounds(8, 24, 409, 21);
     Proc1Edit->OnDblClick = [this](TComponent* sender) { Proc1EditDblClick(sender); };
-
-    Proc2Edit = new TEdit(this);
-    Proc2Edit->SetBounds(8, 64, 409, 21);
     Proc2Edit->OnDblClick = [this](TComponent* sender) { Proc2EditDblClick(sender); };
-
-    TimeIntEdit = new TSpinEdit(this);
-    TimeIntEdit->SetBounds(160, 88, 41, 22);
-    TimeIntEdit->SetMaxLength(kIntervalMaxLength);
-    TimeIntEdit->SetMinValue(kMinInterval);
-    TimeIntEdit->SetMaxValue(kMaxInterval);
-    TimeIntEdit->SetValue(kMinInterval);
-
-    StartButton = new TButton(this);
-    StartButton->SetBounds(216, 88, 75, 25);
-    StartButton->SetCaption(L"Старт");
+    TimeIntEdit->SetMaxLength(kIntervalField.maxLength);
+    TimeIntEdit->SetMinValue(kIntervalField.minValue);
+    TimeIntEdit->SetMaxValue(kIntervalField.maxValue);
+    TimeIntEdit->SetValue(kIntervalField.value);
     StartButton->OnClick = [this](TComponent* sender) { StartButtonClick(sender); };
-
-    StopButton = new TButton(this);
-    StopButton->SetBounds(296, 88, 75, 25);
-    StopButton->SetCaption(L"Стоп");
-    StopButton->SetEnabled(false);
     StopButton->OnClick = [this](TComponent* sender) { StopButtonClick(sender); };
 
     MainTimer = new TTimer(this);
@@ -69,14 +97,21 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     MainTimer->OnTimer = [this](TComponent* sender) { MainTimerTimer(sender); };
 
     MainOpenDialog = new TOpenDialog(this);
-    MainOpenDialog->SetDefaultExt("exe");
-    MainOpenDialog->SetFilter(L"EXE Files (*.exe)|*.exe");
-    MainOpenDialog->SetFilterIndex(1);
-    MainOpenDialog->SetTitle(L"Выберите исполняемый файл процесса");
+    MainOpenDialog->SetDefaultExt(kMainOpenDialog.defaultExt);
+    MainOpenDialog->SetFilter(kMainOpenDialog.filter);
+    MainOpenDialog->SetFilterIndex(kMainOpenDialog.filterIndex);
+    MainOpenDialog->SetTitle(kMainOpenDialog.title);
 
     OnCreate = [this](TComponent* sender) { FormCreate(sender); };
     OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
     Loaded();
+}
+
+TQuorvialForm::~TQuorvialForm() {
+    // The window shows FIcon, which as a member of this class would go before
+    // the window that the form's base class owns: the window goes first.
+    DestroyWindow(Handle());
+    if (QuorvialForm == this) QuorvialForm = nullptr;
 }
 
 void TQuorvialForm::FormCreate(TComponent*) {
@@ -104,35 +139,28 @@ void TQuorvialForm::FormClose(TComponent*, TCloseAction&) {
 }
 
 void TQuorvialForm::StartButtonClick(TComponent*) {
-    WatchStart(*this);
+    WatchStart(FWatchHost);
 }
 
 void TQuorvialForm::StopButtonClick(TComponent*) {
-    WatchStop(*this);
+    WatchStop(FWatchHost);
 }
 
 void TQuorvialForm::MainTimerTimer(TComponent*) {
-    WatchTick(*this, *this);
+    WatchTick(FWatchHost, FProcessControl);
 }
 
 void TQuorvialForm::LogMessage(const std::string& message) {
+    // The log file's writer, which this method shares its name with.
     ::LogMessage(message);
 }
 
 void TQuorvialForm::StopProcess(const std::string& path) {
-    ::StopProcess(path);
+    FProcessControl.StopProcess(path);
 }
 
 void TQuorvialForm::StartProcess(const std::string& path) {
-    ::StartProcess(path);
-}
-
-std::uint32_t TQuorvialForm::FindProcessThread(const std::string& path) {
-    return ::FindProcessThread(path);
-}
-
-bool TQuorvialForm::IsThreadHung(std::uint32_t threadId) {
-    return ::IsThreadHung(threadId);
+    FProcessControl.StartProcess(path);
 }
 
 void TQuorvialForm::Proc1EditDblClick(TComponent*) {
@@ -161,50 +189,52 @@ void TQuorvialForm::TrayIconDblClick(TComponent*) {
     SetForegroundWindow(QuorvialForm->Handle());
 }
 
-std::string TQuorvialForm::WatchedPathText() {
-    return Proc1Edit->Text();
+std::string TQuorvialFormWatchHost::WatchedPathText() {
+    return form_.Proc1Edit->Text();
 }
 
-std::string TQuorvialForm::CompanionPathText() {
-    return Proc2Edit->Text();
+std::string TQuorvialFormWatchHost::CompanionPathText() {
+    return form_.Proc2Edit->Text();
 }
 
-std::string TQuorvialForm::IntervalText() {
-    return TimeIntEdit->Text();
+std::string TQuorvialFormWatchHost::IntervalText() {
+    return form_.TimeIntEdit->Text();
 }
 
-void TQuorvialForm::SetStartButtonEnabled(bool enabled) {
-    StartButton->SetEnabled(enabled);
+void TQuorvialFormWatchHost::SetStartButtonEnabled(bool enabled) {
+    form_.StartButton->SetEnabled(enabled);
 }
 
-void TQuorvialForm::SetStopButtonEnabled(bool enabled) {
-    StopButton->SetEnabled(enabled);
+void TQuorvialFormWatchHost::SetStopButtonEnabled(bool enabled) {
+    form_.StopButton->SetEnabled(enabled);
 }
 
-int TQuorvialForm::ComponentCount() {
-    return TForm::ComponentCount();
+int TQuorvialFormWatchHost::ComponentCount() {
+    return form_.ComponentCount();
 }
 
-bool TQuorvialForm::IsEditControl(int index) {
-    return ::IsEditControl(Components(index));
+bool TQuorvialFormWatchHost::ComponentIsEdit(int index) {
+    return IsEditControl(form_.Components(index));
 }
 
-void TQuorvialForm::SetComponentEnabled(int index, bool enabled) {
-    if (auto* control = dynamic_cast<TControl*>(Components(index))) control->SetEnabled(enabled);
+void TQuorvialFormWatchHost::SetComponentEnabled(int index, bool enabled) {
+    if (auto* control = dynamic_cast<TControl*>(form_.Components(index))) {
+        control->SetEnabled(enabled);
+    }
 }
 
-void TQuorvialForm::SetTimerEnabled(bool enabled) {
-    MainTimer->SetEnabled(enabled);
+void TQuorvialFormWatchHost::SetTimerEnabled(bool enabled) {
+    form_.MainTimer->SetEnabled(enabled);
 }
 
-unsigned TQuorvialForm::TimerPeriod() {
-    return MainTimer->Interval();
+unsigned TQuorvialFormWatchHost::TimerPeriod() {
+    return form_.MainTimer->Interval();
 }
 
-void TQuorvialForm::SetTimerPeriod(unsigned periodMs) {
-    MainTimer->SetInterval(periodMs);
+void TQuorvialFormWatchHost::SetTimerPeriod(unsigned periodMs) {
+    form_.MainTimer->SetInterval(periodMs);
 }
 
-void TQuorvialForm::MinimizeApplication() {
+void TQuorvialFormWatchHost::MinimizeApplication() {
     Application->Minimize();
 }

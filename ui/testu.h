@@ -3,7 +3,6 @@
 // notification-area icon it hides into.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "gui/controls.h"
@@ -18,9 +17,35 @@
 #include "watch/processes_win.h"
 #include "watch/settings_win.h"
 
-class TQuorvialForm : public TForm, private WatchHost, private ProcessControl {
+class TQuorvialForm;
+
+// What the watch cycle reads and switches on the main window: the three
+// fields, the two buttons, the owned components and MainTimer.
+class TQuorvialFormWatchHost final : public WatchHost {
+public:
+    explicit TQuorvialFormWatchHost(TQuorvialForm& form) : form_(form) {}
+
+    std::string WatchedPathText() override;
+    std::string CompanionPathText() override;
+    std::string IntervalText() override;
+    void SetStartButtonEnabled(bool enabled) override;
+    void SetStopButtonEnabled(bool enabled) override;
+    int ComponentCount() override;
+    bool ComponentIsEdit(int index) override;
+    void SetComponentEnabled(int index, bool enabled) override;
+    void SetTimerEnabled(bool enabled) override;
+    unsigned TimerPeriod() override;
+    void SetTimerPeriod(unsigned periodMs) override;
+    void MinimizeApplication() override;
+
+private:
+    TQuorvialForm& form_;
+};
+
+class TQuorvialForm : public TForm {
 public:
     TQuorvialForm();
+    ~TQuorvialForm() override;
 
     // Owned by the form, in the order of ownership that the watch walks.
     TLabel* Proc1Label;
@@ -43,34 +68,21 @@ public:
     void Proc1EditDblClick(TComponent* sender);
     void Proc2EditDblClick(TComponent* sender);
 
-    void StopProcess(const std::string& path) override;
-    void StartProcess(const std::string& path) override;
+    void StopProcess(const std::string& path);
+    void StartProcess(const std::string& path);
     void TrayIconDblClick(TComponent* sender);
     void ApplicationMinimize(TComponent* sender);
 
 private:
     void ChooseExecutable(TEdit* edit);
 
-    // What the watch cycle reads and switches on this window.
-    std::string WatchedPathText() override;
-    std::string CompanionPathText() override;
-    std::string IntervalText() override;
-    void SetStartButtonEnabled(bool enabled) override;
-    void SetStopButtonEnabled(bool enabled) override;
-    int ComponentCount() override;
-    bool IsEditControl(int index) override;
-    void SetComponentEnabled(int index, bool enabled) override;
-    void SetTimerEnabled(bool enabled) override;
-    unsigned TimerPeriod() override;
-    void SetTimerPeriod(unsigned periodMs) override;
-    void MinimizeApplication() override;
-
-    // What a check does to processes.
-    std::uint32_t FindProcessThread(const std::string& path) override;
-    bool IsThreadHung(std::uint32_t threadId) override;
-
     TTrayIcon* TrayIcon = nullptr;
     TIcon FIcon;
+
+    // What the window hands to the watch cycle at every Start, Stop and tick:
+    // itself as the cycle's host, and the system's processes.
+    TQuorvialFormWatchHost FWatchHost{*this};
+    WinProcessControl FProcessControl;
 };
 
 // The main window, set while it exists.

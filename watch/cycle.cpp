@@ -11,7 +11,7 @@ namespace {
 void SetEditsEnabled(WatchHost& host, bool enabled) {
     const int count = host.ComponentCount();
     for (int i = 0; i < count; ++i) {
-        if (host.IsEditControl(i)) host.SetComponentEnabled(i, enabled);
+        if (host.ComponentIsEdit(i)) host.SetComponentEnabled(i, enabled);
     }
 }
 

@@ -22,7 +22,7 @@ public:
     virtual void SetStopButtonEnabled(bool enabled) = 0;
     // The window's owned components, in the order of ownership.
     virtual int ComponentCount() = 0;
-    virtual bool IsEditControl(int index) = 0;
+    virtual bool ComponentIsEdit(int index) = 0;
     virtual void SetComponentEnabled(int index, bool enabled) = 0;
     virtual void SetTimerEnabled(bool enabled) = 0;
     virtual unsigned TimerPeriod() = 0;

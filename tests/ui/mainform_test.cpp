@@ -89,6 +89,27 @@ bool Visible(HWND window) {
     return IsWindowVisible(window) != FALSE;
 }
 
+// What a hook on the destruction of windows saw when the form's window went:
+// whether the icon it shows was still alive then.
+struct WindowEnd {
+    HWND window = nullptr;
+    HICON icon = nullptr;
+    bool seen = false;
+    bool iconAlive = false;
+};
+WindowEnd g_formEnd;
+
+LRESULT CALLBACK WatchWindowEnd(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == g_formEnd.window) {
+        g_formEnd.seen = true;
+        ICONINFO info{};
+        g_formEnd.iconAlive = GetIconInfo(g_formEnd.icon, &info) != FALSE;
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // The test program sits in a folder of its own (see CMakeLists.txt), so the
 // settings file and the log that the window places beside it are these
 // tests' alone; each test starts and ends without them.
@@ -147,12 +168,9 @@ protected:
             PumpUntil([&] { return form->MainTimer->Interval() == kTickPeriodMs; }, kWaitMs));
         ASSERT_TRUE(app.Minimized());
     }
-    // The window as the owner of its components (the watch's view of them
-    // hides these names on the window itself).
-    const TComponent& AsOwner() const { return *form; }
     // The window's tray icon follows its ten components.
     TTrayIcon* TrayIcon() const {
-        return dynamic_cast<TTrayIcon*>(AsOwner().Components(AsOwner().ComponentCount() - 1));
+        return dynamic_cast<TTrayIcon*>(form->Components(form->ComponentCount() - 1));
     }
     // A double click on the tray icon, as the shell reports it.
     void BringBack() {
@@ -234,6 +252,18 @@ TEST_F(MainFormTest, IsLaidOutAsDesignedAndStartsLaunching) {
     EXPECT_NE(g_shellCalls[0].icon, nullptr);
 }
 
+TEST_F(MainFormTest, TheWindowGoesBeforeItsIconAndTheGlobalWithIt) {
+    Create();
+    g_formEnd = {form->Handle(), form->Icon()};
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindowEnd, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    form.reset();
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(g_formEnd.seen);
+    EXPECT_TRUE(g_formEnd.iconAlive) << "the window showed an icon already destroyed";
+    EXPECT_EQ(QuorvialForm, nullptr);
+}
+
 TEST_F(MainFormTest, TextsReadBackFromTheWindowsAsWritten) {
     Create();
     const struct {
@@ -259,11 +289,11 @@ TEST_F(MainFormTest, ComponentsAreOwnedInDesignOrderAndTabFollowsTheFields) {
         {form->StartButton, false},    {form->StopButton, false}, {form->MainTimer, false},
         {form->MainOpenDialog, false}, {TrayIcon(), false},
     };
-    ASSERT_EQ(AsOwner().ComponentCount(), static_cast<int>(expected.size()));
-    for (int i = 0; i < AsOwner().ComponentCount(); ++i) {
-        EXPECT_EQ(AsOwner().Components(i), expected[i].first) << i;
-        EXPECT_EQ(AsOwner().Components(i)->Owner(), form.get()) << i;
-        EXPECT_EQ(IsEditControl(AsOwner().Components(i)), expected[i].second) << i;
+    ASSERT_EQ(form->ComponentCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        EXPECT_EQ(form->Components(i), expected[i].first) << i;
+        EXPECT_EQ(form->Components(i)->Owner(), form.get()) << i;
+        EXPECT_EQ(IsEditControl(form->Components(i)), expected[i].second) << i;
     }
 
     ASSERT_NO_FATAL_FAILURE(Launch());

@@ -37,7 +37,7 @@ struct FakeHost : WatchHost {
         Trace(on ? "stop+" : "stop-");
     }
     int ComponentCount() override { return static_cast<int>(isEdit.size()); }
-    bool IsEditControl(int i) override { return isEdit.at(i); }
+    bool ComponentIsEdit(int i) override { return isEdit.at(i); }
     void SetComponentEnabled(int i, bool on) override {
         enabled.at(i) = on;
         Trace((on ? "enable " : "disable ") + std::to_string(i));

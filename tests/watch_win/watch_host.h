@@ -23,7 +23,7 @@ public:
     void SetStartButtonEnabled(bool) override {}
     void SetStopButtonEnabled(bool) override {}
     int ComponentCount() override { return 0; }
-    bool IsEditControl(int) override { return false; }
+    bool ComponentIsEdit(int) override { return false; }
     void SetComponentEnabled(int, bool) override {}
     void SetTimerEnabled(bool enabled) override { timerEnabled = enabled; }
     unsigned TimerPeriod() override { return kTickPeriodMs; }
