@@ -4,7 +4,6 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
-#include "gui/modality.h"
 
 TApplication* Application = nullptr;
 
@@ -111,12 +110,22 @@ void TApplication::ShowException(const char* message) {
     // The box disables only its owner; without this the main window would
     // take clicks behind an unanswered error, and Start could stack a second
     // box on the first.
-    const ApplicationModality modal(Handle());
-    ShowErrorBox(AnsiToWide(MessageForDisplay(message)), title_);
+    const ModalScene scene = Scene();
+    const HWND owner = ChooseModalOwner(scene);
+    const ApplicationModality modal(owner, scene);
+    ShowErrorBox(owner, AnsiToWide(MessageForDisplay(message)), title_);
 }
 
-void TApplication::ShowErrorBox(const std::wstring& text, const std::wstring& caption) {
-    MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+void TApplication::ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption) {
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+ModalScene TApplication::Scene() const {
+    return CurrentModalScene(Handle(), mainWindow_);
+}
+
+HWND TApplication::ActivationTarget(HWND window) const {
+    return ChooseActivationTarget(Scene(), window);
 }
 
 LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
