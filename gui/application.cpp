@@ -4,6 +4,7 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "gui/modality.h"
 
 TApplication* Application = nullptr;
 

@@ -4,10 +4,6 @@
 
 namespace {
 
-// Owner chains are short; the bound only guards against a cycle in data a
-// test made up.
-constexpr int kMaxOwnerDepth = 64;
-
 const TopLevelWindow* Find(const ModalScene& scene, HWND window) {
     if (!window) return nullptr;
     const auto found = std::find_if(scene.windows.begin(), scene.windows.end(),
@@ -16,8 +12,8 @@ const TopLevelWindow* Find(const ModalScene& scene, HWND window) {
 }
 
 bool OwnedBy(const ModalScene& scene, const TopLevelWindow& window, HWND owner) {
-    HWND next = window.owner;
-    for (int depth = 0; next && depth < kMaxOwnerDepth; ++depth) {
+    // Every chain of the program's windows ends at a window without owner.
+    for (HWND next = window.owner; next;) {
         if (next == owner) return true;
         const TopLevelWindow* up = Find(scene, next);
         next = up ? up->owner : nullptr;

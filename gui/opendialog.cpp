@@ -5,6 +5,7 @@
 
 #include "base/codepage.h"
 #include "gui/application.h"
+#include "gui/modality.h"
 
 namespace {
 
