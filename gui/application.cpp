@@ -119,16 +119,26 @@ void TApplication::ShowException(const char* message) {
     // The box disables only its owner; without this the main window would
     // take clicks behind an unanswered error, and Start could stack a second
     // box on the first.
-    const ApplicationModality modal(Handle());
-    ShowErrorBox(ErrorBoxText(message), title_);
+    const ModalScene scene = Scene();
+    const HWND owner = ChooseModalOwner(scene);
+    const ApplicationModality modal(owner, scene);
+    ShowErrorBox(owner, ErrorBoxText(message), title_);
 }
 
 void TApplication::ShowStartupError(const char* message, const std::wstring& title) {
     MessageBoxW(nullptr, ErrorBoxText(message).c_str(), title.c_str(), kErrorBoxStyle);
 }
 
-void TApplication::ShowErrorBox(const std::wstring& text, const std::wstring& caption) {
-    MessageBoxW(Handle(), text.c_str(), caption.c_str(), kErrorBoxStyle);
+void TApplication::ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption) {
+    MessageBoxW(owner, text.c_str(), caption.c_str(), kErrorBoxStyle);
+}
+
+ModalScene TApplication::Scene() const {
+    return CurrentModalScene(Handle(), mainWindow_);
+}
+
+HWND TApplication::ActivationTarget(HWND window) const {
+    return ChooseActivationTarget(Scene(), window);
 }
 
 LRESULT TApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

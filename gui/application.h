@@ -9,6 +9,7 @@
 
 #include "gui/component.h"
 #include "gui/icon.h"
+#include "gui/modality.h"
 #include "gui/window.h"
 
 class TApplication : private WindowHandler {
@@ -50,6 +51,12 @@ public:
     // own window could not be created): owned by no window.
     static void ShowStartupError(const char* message, const std::wstring& title);
 
+    // The program's windows now, for the choice of a box's or dialog's owner.
+    ModalScene Scene() const;
+    // The window that must take the activation when window is brought to the
+    // front: a box or dialog it owns that is still up, else window itself.
+    HWND ActivationTarget(HWND window) const;
+
     // The program's main icon resource, which the taskbar button and Alt+Tab
     // show; the application's window carries it when the module has one.
     static constexpr char kMainIconResource[] = "MAINICON";
@@ -61,7 +68,7 @@ public:
 protected:
     // Puts the error box on the screen; tests override it to read what the
     // operator would see without a modal box waiting for a click.
-    virtual void ShowErrorBox(const std::wstring& text, const std::wstring& caption);
+    virtual void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption);
 
 private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;

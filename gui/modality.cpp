@@ -1,19 +1,84 @@
 #include "gui/modality.h"
 
-ApplicationModality::ApplicationModality(HWND owner) : owner_(owner), active_(GetActiveWindow()) {
-    EnumThreadWindows(GetCurrentThreadId(), Disable, reinterpret_cast<LPARAM>(this));
+#include <algorithm>
+
+namespace {
+
+const TopLevelWindow* Find(const ModalScene& scene, HWND window) {
+    if (!window) return nullptr;
+    const auto found = std::find_if(scene.windows.begin(), scene.windows.end(),
+                                    [&](const TopLevelWindow& w) { return w.window == window; });
+    return found == scene.windows.end() ? nullptr : &*found;
+}
+
+bool OwnedBy(const ModalScene& scene, const TopLevelWindow& window, HWND owner) {
+    // Every chain of the program's windows ends at a window without owner.
+    for (HWND next = window.owner; next;) {
+        if (next == owner) return true;
+        const TopLevelWindow* up = Find(scene, next);
+        next = up ? up->owner : nullptr;
+    }
+    return false;
+}
+
+// window while it takes input, visible or hidden; when a box or dialog
+// disabled it, the visible window that it owns and that takes input, which
+// is the innermost box or dialog.
+HWND TopOf(const ModalScene& scene, HWND window) {
+    const TopLevelWindow* start = Find(scene, window);
+    if (!start) return nullptr;
+    if (start->enabled) return window;
+    for (const TopLevelWindow& w : scene.windows) {
+        if (w.visible && w.enabled && OwnedBy(scene, w, window)) return w.window;
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK Collect(HWND window, LPARAM scene) {
+    reinterpret_cast<ModalScene*>(scene)->windows.push_back({window, GetWindow(window, GW_OWNER),
+                                                             IsWindowVisible(window) != FALSE,
+                                                             IsWindowEnabled(window) != FALSE});
+    return TRUE;
+}
+
+}  // namespace
+
+ModalScene CurrentModalScene(HWND application, HWND mainWindow) {
+    ModalScene scene;
+    scene.active = GetActiveWindow();
+    scene.application = application;
+    scene.mainWindow = mainWindow;
+    EnumThreadWindows(GetCurrentThreadId(), Collect, reinterpret_cast<LPARAM>(&scene));
+    return scene;
+}
+
+HWND ChooseModalOwner(const ModalScene& scene) {
+    const TopLevelWindow* active = Find(scene, scene.active);
+    // The application's window is a zero-sized button on the taskbar: a box
+    // it owned could come up behind the main window.
+    if (active && active->visible && active->enabled && active->window != scene.application) {
+        return active->window;
+    }
+    if (HWND top = TopOf(scene, scene.mainWindow)) return top;
+    return scene.application;
+}
+
+HWND ChooseActivationTarget(const ModalScene& scene, HWND window) {
+    const HWND top = TopOf(scene, window);
+    return top ? top : window;
+}
+
+ApplicationModality::ApplicationModality(HWND owner, const ModalScene& scene)
+    : active_(scene.active) {
+    for (const TopLevelWindow& w : scene.windows) {
+        const bool program = w.window == scene.application || w.window == scene.mainWindow;
+        if (w.window == owner || !w.enabled || !(w.visible || program)) continue;
+        EnableWindow(w.window, FALSE);
+        windows_.push_back(w.window);
+    }
 }
 
 ApplicationModality::~ApplicationModality() {
     for (HWND window : windows_) EnableWindow(window, TRUE);
     if (active_ && IsWindow(active_)) SetActiveWindow(active_);
-}
-
-BOOL CALLBACK ApplicationModality::Disable(HWND window, LPARAM self) {
-    auto* modality = reinterpret_cast<ApplicationModality*>(self);
-    if (window != modality->owner_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        EnableWindow(window, FALSE);
-        modality->windows_.push_back(window);
-    }
-    return TRUE;
 }

@@ -59,7 +59,11 @@ bool TOpenDialog::Execute() {
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Application ? Application->Handle() : nullptr;
+    // Owned by the window that is active now, the main window or a box, not
+    // by one that an outer box has already disabled.
+    const ModalScene scene =
+        Application ? Application->Scene() : CurrentModalScene(nullptr, nullptr);
+    dialog.hwndOwner = ChooseModalOwner(scene);
     dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
     dialog.lpstrFile = file.data();
@@ -71,7 +75,7 @@ bool TOpenDialog::Execute() {
 
     bool confirmed;
     {
-        const ApplicationModality modal(dialog.hwndOwner);
+        const ApplicationModality modal(dialog.hwndOwner, scene);
         confirmed = RunDialog(dialog);
     }
     if (!confirmed) return false;

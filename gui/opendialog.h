@@ -39,9 +39,9 @@ public:
     DWORD Options() const { return options_; }
     void SetOptions(DWORD options) { options_ = options; }
 
-    // Shows the dialog, owned by the application's window, with every other
-    // window of the application disabled. True when the operator confirmed a
-    // file: FileName is then its full path. A cancel changes nothing.
+    // Shows the dialog, owned by the program's window that is active (see
+    // gui/modality.h), with every other window of the application disabled. True when the operator
+    // confirmed a file: FileName is then its full path. A cancel changes nothing.
     bool Execute();
 
 protected:

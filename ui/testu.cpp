@@ -186,7 +186,10 @@ void TQuorvialForm::ApplicationMinimize(TComponent*) {
 void TQuorvialForm::TrayIconDblClick(TComponent*) {
     ShowWindow(Application->Handle(), SW_SHOWNORMAL);
     ShowWindow(QuorvialForm->Handle(), SW_SHOWNORMAL);
-    SetForegroundWindow(QuorvialForm->Handle());
+    // An error box raised while the window was hidden is still up and keeps
+    // the window disabled: the box comes to the front with it, in the
+    // foreground, where the operator answers it.
+    SetForegroundWindow(Application->ActivationTarget(QuorvialForm->Handle()));
 }
 
 std::string TQuorvialFormWatchHost::WatchedPathText() {

@@ -364,6 +364,83 @@ TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicke
         << quorvial.Text(quorvial.Edit(0));
 }
 
+// The middle of the window's close button on the screen, found by asking
+// the window what lies under the points along its caption.
+bool CloseButtonPoint(HWND window, POINT* point) {
+    RECT bounds{};
+    if (!GetWindowRect(window, &bounds)) return false;
+    const int y = bounds.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    const auto hit = [&](int x) {
+        DWORD_PTR result = HTNOWHERE;
+        SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_BLOCK, 5000, &result);
+        return result;
+    };
+    int right = bounds.right - 1;
+    while (right > bounds.left && hit(right) != HTCLOSE) --right;
+    if (right == bounds.left) return false;
+    int left = right;
+    while (left > bounds.left && hit(left - 1) == HTCLOSE) --left;
+    *point = {(left + right) / 2, y};
+    return true;
+}
+
+bool RealClickAt(POINT point) {
+    return RunMouseScript("click_at.sh", std::to_string(point.x) + " " + std::to_string(point.y));
+}
+
+TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) {
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    // A Start behind the box would raise a second one, on the interval.
+    quorvial.SetText(quorvial.Edit(2), "");
+
+    // A close from outside while the window is hidden in the notification
+    // area, and the settings file cannot be written.
+    HANDLE lock = CreateFileA(sandbox.Ini().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    quorvial.Close();
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
+    EXPECT_FALSE(Visible(quorvial.MainWindow()));
+    EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow())) << "disabled while hidden";
+
+    // Restored from the notification area: the window comes back, the box in
+    // front of it and in the foreground, and the window still takes nothing.
+    ASSERT_TRUE(RealDoubleClickOnTrayIcon());
+    ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }, 10000))
+        << "foreground: " << GetForegroundWindow() << ", box: " << box;
+    RECT boxBounds{};
+    GetWindowRect(box, &boxBounds);
+    const POINT boxMiddle{(boxBounds.left + boxBounds.right) / 2,
+                          (boxBounds.top + boxBounds.bottom) / 2};
+    EXPECT_EQ(GetAncestor(WindowFromPoint(boxMiddle), GA_ROOT), box) << "nothing covers the box";
+    EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow()));
+
+    // Neither Start nor the close button stacks a second box.
+    POINT close{};
+    ASSERT_TRUE(CloseButtonPoint(quorvial.MainWindow(), &close));
+    ASSERT_TRUE(RealClick(quorvial.Button(0)));
+    ASSERT_TRUE(RealClickAt(close));
+    Sleep(1000);
+    EXPECT_EQ(quorvial.MessageBoxCount(), 1);
+    EXPECT_TRUE(Visible(quorvial.MainWindow()));
+
+    // The operator answers the box with a click on its button.
+    ASSERT_TRUE(RealClick(FindWindowExW(box, nullptr, L"Button", nullptr)));
+    ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));
+    EXPECT_TRUE(quorvial.Running());
+    EXPECT_TRUE(IsWindowEnabled(quorvial.MainWindow()));
+    EXPECT_TRUE(Visible(quorvial.MainWindow()));
+    CloseHandle(lock);
+
+    DWORD exitCode = 1;
+    quorvial.Close();
+    ASSERT_TRUE(quorvial.WaitForExit(20000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
 }  // namespace
 
 TEST_F(Quorvial, TheControlsAreVersionSixOfTheCommonControlsWithoutAnImport) {

@@ -18,12 +18,20 @@ public:
     struct ErrorBox {
         std::wstring text;
         std::wstring caption;
+        HWND owner;
     };
     std::vector<ErrorBox> errors;
+    // Runs in place of the box while the application is modal to it: a test
+    // reads the windows here, or puts the system's box up after all.
+    std::function<void(const ErrorBox&)> whileShown;
+    void ShowRealErrorBox(const ErrorBox& box) {
+        TApplication::ShowErrorBox(box.owner, box.text, box.caption);
+    }
 
 protected:
-    void ShowErrorBox(const std::wstring& text, const std::wstring& caption) override {
-        errors.push_back({text, caption});
+    void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption) override {
+        errors.push_back({text, caption, owner});
+        if (whileShown) whileShown(ErrorBox{errors.back()});
     }
 };
 

@@ -39,9 +39,8 @@ public:
         std::wstring title;
         std::wstring defaultExt;
         DWORD flags = 0;
-        bool formEnabled = true;
+        bool applicationEnabled = true;
     } given;
-    HWND form = nullptr;
     const wchar_t* choice = nullptr;  // null: the operator cancels
 
 protected:
@@ -59,7 +58,7 @@ protected:
         given.title = dialog.lpstrTitle;
         given.defaultExt = dialog.lpstrDefExt;
         given.flags = dialog.Flags;
-        given.formEnabled = IsWindowEnabled(form) != FALSE;
+        given.applicationEnabled = IsWindowEnabled(Application->Handle()) != FALSE;
         if (!choice) return false;
         wcscpy(dialog.lpstrFile, choice);
         return true;
@@ -72,7 +71,6 @@ TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     LayerForm form;
     ShowWindow(form.Handle(), SW_SHOW);
     auto* dialog = new RecordingOpenDialog(&form);
-    dialog->form = form.Handle();
     SetUpForSettingsFiles(*dialog);
     const std::string longName = "C:\\" + std::string(300, 'a');
     dialog->SetFileName(longName);
@@ -81,9 +79,11 @@ TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     EXPECT_FALSE(dialog->Execute());
     const auto& given = dialog->given;
     EXPECT_EQ(given.structSize, sizeof(OPENFILENAMEW));
-    EXPECT_EQ(given.owner, app.Handle());
-    EXPECT_FALSE(given.formEnabled);
-    EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+    // Owned by the active window, which the system's dialog disables; every
+    // other window of the program is disabled around it.
+    EXPECT_EQ(given.owner, form.Handle());
+    EXPECT_FALSE(given.applicationEnabled);
+    EXPECT_TRUE(IsWindowEnabled(app.Handle()));
     EXPECT_EQ(given.filter, std::wstring(L"Settings (*.ini)\0*.ini\0All files\0*.*\0", 38));
     EXPECT_EQ(given.filterIndex, 2u);
     EXPECT_EQ(given.file, AnsiToWide(longName.substr(0, TOpenDialog::kMaxFileName)));
@@ -131,7 +131,7 @@ TEST_F(GuiTest, TheRealOpenDialogReturnsTheChosenPathAndAcceptsFilesThatDoNotExi
         DialogOperator op(kDialogTitle, form.Handle(), c.typed);
         EXPECT_TRUE(dialog.Execute()) << c.chosen;
         EXPECT_TRUE(op.found);
-        EXPECT_EQ(op.owner, app.Handle());
+        EXPECT_EQ(op.owner, form.Handle());
         EXPECT_FALSE(op.formEnabled);
         EXPECT_FALSE(op.readOnlyBoxShown);
         EXPECT_EQ(op.fileTypeShown, L"All files");
