@@ -7,6 +7,8 @@
 #include "gui/application.h"
 #include "gui/modality.h"
 
+LoadLibraryExFunction OpenDialogLoadLibrary = LoadLibraryExW;
+
 namespace {
 
 // The common dialogs' DLL is needed only when the operator asks for a file,
@@ -14,27 +16,22 @@ namespace {
 // comes from the system directory only, its own imports too: a DLL of the
 // same name put beside the executable, in a folder the operator may write to,
 // must never be picked up.
-class CommonDialogs {
-public:
-    CommonDialogs()
-        : module_(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
-    ~CommonDialogs() {
-        if (module_) FreeLibrary(module_);
+HMODULE LoadCommonDialogs() {
+    constexpr wchar_t kName[] = L"comdlg32.dll";
+    if (const HMODULE module =
+            OpenDialogLoadLibrary(kName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        return module;
     }
-    CommonDialogs(const CommonDialogs&) = delete;
-    CommonDialogs& operator=(const CommonDialogs&) = delete;
-
-    using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
-    // GetOpenFileNameW, or null when the DLL or the function could not be loaded.
-    OpenFunction Open() const {
-        if (!module_) return nullptr;
-        return reinterpret_cast<OpenFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "GetOpenFileNameW")));
-    }
-
-private:
-    HMODULE module_;
-};
+    // A Windows 7 without update KB2533623 does not know the flag and refuses
+    // the call as invalid. The full path in the system directory is just as
+    // safe: the altered search looks for the DLL's own imports beside it first.
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    wchar_t directory[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    const std::wstring path = std::wstring(directory, length) + L"\\" + kName;
+    return OpenDialogLoadLibrary(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
 
 // "Description|Pattern|..." becomes the dialog's list of NUL-separated
 // strings that ends with an empty one.
@@ -85,12 +82,16 @@ bool TOpenDialog::Execute() {
 }
 
 bool TOpenDialog::RunDialog(OPENFILENAMEW& dialog) {
-    // Loaded once and kept until the process ends: the operator may well
-    // pick both paths, and loading and freeing the DLL around every dialog
-    // would only repeat the work.
-    static const CommonDialogs commonDialogs;
-    const auto open = commonDialogs.Open();
+    // Loaded for every dialog and never freed: a load of a DLL already loaded
+    // only counts one more user of it, a load that failed is tried again at
+    // the next dialog, and the dialog may leave threads or objects of its own
+    // behind, so the DLL must stay until the process ends.
+    const HMODULE module = LoadCommonDialogs();
     // Without the system's dialog nothing can be chosen: as a cancel.
+    if (!module) return false;
+    using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+    const auto open = reinterpret_cast<OpenFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameW")));
     if (!open) return false;
     return open(&dialog) != FALSE;
 }

@@ -12,6 +12,12 @@
 
 #include "gui/component.h"
 
+// The dialog's DLL is loaded through this pointer (LoadLibraryExW by default)
+// so that tests can stand in for a Windows that refuses the system-directory
+// flag and record every load in front of the real one.
+using LoadLibraryExFunction = HMODULE(WINAPI*)(LPCWSTR name, HANDLE file, DWORD flags);
+extern LoadLibraryExFunction OpenDialogLoadLibrary;
+
 class TOpenDialog : public TComponent {
 public:
     // The longest file name handed to the dialog and taken back from it.

@@ -15,11 +15,12 @@ inline constexpr unsigned kProbeTimeoutMs = 10000;
 // How long StopProcess waits for a terminated process to end.
 inline constexpr unsigned kStopTimeoutMs = 10000;
 inline constexpr unsigned kStopPollMs = 100;
-// What StopProcess asks for: ending the process and reading its exit code.
-// All access would be refused by an owner who grants an operator only the
-// right to end the process, and it opens nothing this cannot.
-inline constexpr DWORD kStopProcessAccess =
-    PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+// What StopProcess asks for: ending the process and reading its exit code,
+// nothing more. It polls the exit code and never waits on the handle, so
+// SYNCHRONIZE would be one more right that an owner can refuse. All access
+// would be refused by an owner who grants an operator only the right to end
+// the process, and it opens nothing this cannot.
+inline constexpr DWORD kStopProcessAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
 
 // Written by ProbeWindow, read by IsThreadHung right after the enumeration.
 extern bool ThreadHung;

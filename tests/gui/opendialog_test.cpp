@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/codepage.h"
 #include "dialog_operator.h"
@@ -65,7 +66,91 @@ protected:
     }
 };
 
+// How the stand-in loader answers: 0 hands the call to the real loader,
+// any other value fails the call with that error.
+struct LoaderAnswers {
+    DWORD flagError;  // to a load by name with LOAD_LIBRARY_SEARCH_SYSTEM32
+    DWORD pathError;  // to any other load
+};
+LoaderAnswers g_answers{};
+
+struct LoadCall {
+    std::wstring name;
+    DWORD flags;
+};
+std::vector<LoadCall> g_loads;
+
+HMODULE WINAPI AnswerLoad(LPCWSTR name, HANDLE file, DWORD flags) {
+    g_loads.push_back({name, flags});
+    const DWORD error =
+        flags == LOAD_LIBRARY_SEARCH_SYSTEM32 ? g_answers.flagError : g_answers.pathError;
+    if (error == 0) return LoadLibraryExW(name, file, flags);
+    SetLastError(error);
+    return nullptr;
+}
+
+class OpenDialogLoaderTest : public GuiTest {
+protected:
+    void SetUp() override {
+        g_loads.clear();
+        OpenDialogLoadLibrary = AnswerLoad;
+    }
+    void TearDown() override { OpenDialogLoadLibrary = LoadLibraryExW; }
+};
+
 }  // namespace
+
+TEST_F(OpenDialogLoaderTest, TheDialogComesFromTheSystemDirectoryWithOrWithoutTheSearchFlag) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const LoadCall byFlag{L"comdlg32.dll", LOAD_LIBRARY_SEARCH_SYSTEM32};
+    const LoadCall byPath{std::wstring(system) + L"\\comdlg32.dll", LOAD_WITH_ALTERED_SEARCH_PATH};
+    const struct {
+        const char* name;
+        LoaderAnswers answers;
+        std::vector<LoadCall> loads;  // at each Execute
+        bool shown;
+    } cases[] = {
+        {"the flag is accepted", {0, 0}, {byFlag}, true},
+        // As on a Windows 7 without update KB2533623.
+        {"the flag is refused", {ERROR_INVALID_PARAMETER, 0}, {byFlag, byPath}, true},
+        {"the flag is refused and the full path fails",
+         {ERROR_INVALID_PARAMETER, ERROR_MOD_NOT_FOUND},
+         {byFlag, byPath},
+         false},
+        // Only a refused flag is worth another way: a DLL missing from the
+        // system directory is missing by its full path too.
+        {"the DLL is not found", {ERROR_MOD_NOT_FOUND, 0}, {byFlag}, false},
+    };
+    LayerForm form;
+    app.SetMainWindow(form.Handle());
+    ShowWindow(form.Handle(), SW_SHOW);
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    TOpenDialog dialog(&form);
+    SetUpForSettingsFiles(dialog);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_answers = c.answers;
+        g_loads.clear();
+        // A failed load is not remembered: the second Execute loads anew.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            dialog.SetInitialDir(std::string(windows) + "\\");
+            dialog.SetFileName("");
+            DialogOperator op(kDialogTitle, form.Handle(), L"quorvial-none.ini");
+            EXPECT_EQ(dialog.Execute(), c.shown) << "confirmed";
+            EXPECT_EQ(op.found, c.shown);
+            EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+            ASSERT_EQ(g_loads.size(), c.loads.size() * attempt);
+            for (std::size_t i = 0; i < c.loads.size(); ++i) {
+                const LoadCall& load = g_loads[c.loads.size() * (attempt - 1) + i];
+                EXPECT_EQ(_wcsicmp(load.name.c_str(), c.loads[i].name.c_str()), 0) << i;
+                EXPECT_EQ(load.flags, c.loads[i].flags) << i;
+            }
+        }
+    }
+}
 
 TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     LayerForm form;

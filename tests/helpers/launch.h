@@ -29,9 +29,8 @@ inline constexpr UINT kHangMessage = WM_APP + 1;
 inline constexpr unsigned kDefaultHelperLifetimeS = 120;
 
 // The rights to end a process and read its exit code, which an owner may grant
-// an operator without granting anything more.
-inline constexpr DWORD kStopOnlyAccess =
-    PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+// an operator without granting anything more (not even SYNCHRONIZE).
+inline constexpr DWORD kStopOnlyAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
 
 inline std::string HelperReadyEventName(DWORD processId) {
     return "qv_helper_ready_" + std::to_string(processId);

@@ -34,9 +34,11 @@ void DenyOpening() {
                     nullptr, &empty, nullptr);
 }
 
-// A DACL whose one entry grants the user this process runs as only what
-// stopping it takes: all access is refused from then on, while an open with
-// exactly those rights still succeeds.
+// A DACL that grants the user this process runs as only what stopping it
+// takes: all access is refused from then on, while an open with exactly
+// those rights still succeeds. Windows refuses any right not granted; Wine
+// lets SYNCHRONIZE through unless an entry denies it, so one does, and an
+// open that asks for it too fails here as it would on Windows.
 void AllowOnlyStopping() {
     HANDLE opened = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return;
@@ -47,9 +49,11 @@ void AllowOnlyStopping() {
     if (!GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size)) return;
     const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
 
-    std::vector<BYTE> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    std::vector<BYTE> acl(sizeof(ACL) + sizeof(ACCESS_DENIED_ACE) + sizeof(ACCESS_ALLOWED_ACE) +
+                          2 * GetLengthSid(sid));
     const auto dacl = reinterpret_cast<ACL*>(acl.data());
     if (!InitializeAcl(dacl, static_cast<DWORD>(acl.size()), ACL_REVISION)) return;
+    if (!AddAccessDeniedAce(dacl, ACL_REVISION, SYNCHRONIZE, sid)) return;
     if (!AddAccessAllowedAce(dacl, ACL_REVISION, kStopOnlyAccess, sid)) return;
     SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,

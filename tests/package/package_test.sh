@@ -3,8 +3,10 @@
 # both runs give the same bytes; each archive holds exactly quorvial.exe and
 # README.txt; the executable is this build's quorvial.exe stripped, for the
 # archive's machine, with the project's version in its version resource and
-# imports of Windows' own DLLs only; README.txt has CRLF line ends and the
-# version; SHA256SUMS matches the archives.
+# imports of Windows' own DLLs only; its header asks for Windows 7 (OS and
+# subsystem version 6.1) and its manifest declares Windows 7 to 11, the
+# project's version, and what it asked for before; README.txt has CRLF line
+# ends and the version; SHA256SUMS matches the archives.
 #   tests/package/package_test.sh     (QV_BUILD_DIR as for the scripts)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -74,6 +76,34 @@ for target in i686:win32:pei-i386 x86_64:win64:pei-x86-64; do
   done
 
   "$root/scripts/check-imports.sh" "$files" || fail "$platform: imports beyond Windows' own DLLs"
+
+  # The oldest Windows it runs on, in the header: an older one refuses the file.
+  header=$(x86_64-w64-mingw32-objdump -p "$exe")
+  for field in OSystem Subsystem; do
+    found=$(sed -n "s/^Major${field}Version[[:space:]]*//p" <<<"$header").$(
+      sed -n "s/^Minor${field}Version[[:space:]]*//p" <<<"$header")
+    [ "$found" = 6.1 ] || fail "$platform: the header's ${field} version is '$found', not 6.1"
+  done
+
+  # The manifest (resource type 24) as Windows reads it from the file.
+  manifest=$(sed -n '/^[0-9][0-9]* 24 /,/^END/p' <<<"$resource" |
+    sed -n 's/^ *"\(.*\)"$/\1/p' | sed 's/\\n$//; s/""/"/g')
+  [ -n "$manifest" ] || fail "$platform: quorvial.exe has no manifest"
+  supported=$(grep -o 'supportedOS Id="{[^}]*}"' <<<"$manifest" | sed 's/.*{\(.*\)}.*/\1/' |
+    paste -sd ' ')
+  # Windows 7, 8, 8.1, and 10 with 11 (one for both), as Microsoft lists them.
+  expected_os="35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38"
+  expected_os+=" 1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"
+  [ "$supported" = "$expected_os" ] ||
+    fail "$platform: the manifest supports '$supported', not Windows 7, 8, 8.1, 10 and 11"
+  identity=$(grep -o '<assemblyIdentity type="win32" name="Quorvial" version="[^"]*"' <<<"$manifest" |
+    sed 's/.*version="//; s/"$//')
+  [ -n "$identity" ] && [ "$(four_parts "$identity")" = "$(four_parts "$version")" ] ||
+    fail "$platform: the manifest has version '$identity', the project $version"
+  for kept in 'requestedExecutionLevel level="asInvoker"' \
+    'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '>true</dpiAware>'; do
+    grep -q "$kept" <<<"$manifest" || fail "$platform: the manifest lacks $kept"
+  done
 
   readme=$files/README.txt
   [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] &&

@@ -149,7 +149,13 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLoggedAndStar
         bool stopOnlyOpens;  // an open with just the rights to stop it succeeds
         std::vector<std::string> messages;
     } cases[] = {
+        // (a) Nothing may be opened: as a program run elevated or by another user.
         {"--deny-open", false, {kStopFailedMessage + image, kStartMessage + watched}},
+        // (b) The owner grants exactly PROCESS_TERMINATE and
+        // PROCESS_QUERY_LIMITED_INFORMATION, and that is all a stop takes:
+        // TerminateProcess needs the first, GetExitCodeProcess the second. The
+        // stop polls the exit code and never waits on the handle, so
+        // SYNCHRONIZE is not required, and asking for it would fail here.
         {"--allow-only-stopping", true, {kStopMessage + image, kStartMessage + watched}},
     };
     for (const Case& c : cases) {
@@ -162,6 +168,9 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLoggedAndStar
         EXPECT_FALSE(all) << "all access is refused either way";
         const ScopedHandle stopOnly(OpenProcess(kStopOnlyAccess, FALSE, guarded.Id()));
         ASSERT_EQ(static_cast<bool>(stopOnly), c.stopOnlyOpens);
+        const ScopedHandle waitable(
+            OpenProcess(kStopOnlyAccess | SYNCHRONIZE, FALSE, guarded.Id()));
+        EXPECT_FALSE(waitable) << "one right more is refused either way";
 
         // Without a window it counts as hung: the check stops it if it can,
         // says so either way, and starts another copy.
