@@ -22,14 +22,16 @@ bool OwnedBy(const ModalScene& scene, const TopLevelWindow& window, HWND owner) 
 }
 
 // window while it takes input, visible or hidden; when a box or dialog
-// disabled it, the visible window that it owns and that takes input, which
-// is the innermost box or dialog.
+// disabled it, the visible window that takes input and is owned by it or by
+// the application's window (which owns the main window and the open
+// dialog), which is the innermost box or dialog.
 HWND TopOf(const ModalScene& scene, HWND window) {
     const TopLevelWindow* start = Find(scene, window);
     if (!start) return nullptr;
     if (start->enabled) return window;
     for (const TopLevelWindow& w : scene.windows) {
-        if (w.visible && w.enabled && OwnedBy(scene, w, window)) return w.window;
+        if (!w.visible || !w.enabled) continue;
+        if (OwnedBy(scene, w, window) || OwnedBy(scene, w, scene.application)) return w.window;
     }
     return nullptr;
 }
@@ -61,6 +63,15 @@ HWND ChooseModalOwner(const ModalScene& scene) {
     }
     if (HWND top = TopOf(scene, scene.mainWindow)) return top;
     return scene.application;
+}
+
+HWND ChooseDialogOwner(const ModalScene& scene) {
+    const HWND owner = ChooseModalOwner(scene);
+    // A box or dialog is the one window whose owner is disabled while it
+    // takes input: it disabled that owner itself.
+    const TopLevelWindow* chosen = Find(scene, owner);
+    const TopLevelWindow* above = chosen ? Find(scene, chosen->owner) : nullptr;
+    return above && !above->enabled ? owner : scene.application;
 }
 
 HWND ChooseActivationTarget(const ModalScene& scene, HWND window) {

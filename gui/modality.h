@@ -36,6 +36,10 @@ ModalScene CurrentModalScene(HWND application, HWND mainWindow);
 // of the main window's modal windows, else the application's window.
 HWND ChooseModalOwner(const ModalScene& scene);
 
+// The owner of the open dialog raised now: over a box or another dialog,
+// that window; else, as designed, the application's window.
+HWND ChooseDialogOwner(const ModalScene& scene);
+
 // The window that takes the activation when window is brought to the front:
 // window itself, unless a box or dialog it owns has disabled it; then the
 // one on top that takes input.

@@ -56,11 +56,11 @@ bool TOpenDialog::Execute() {
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    // Owned by the window that is active now, the main window or a box, not
-    // by one that an outer box has already disabled.
+    // Owned by the application's window, or by a box that is up, not by a
+    // window that an outer box has already disabled.
     const ModalScene scene =
         Application ? Application->Scene() : CurrentModalScene(nullptr, nullptr);
-    dialog.hwndOwner = ChooseModalOwner(scene);
+    dialog.hwndOwner = ChooseDialogOwner(scene);
     dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
     dialog.lpstrFile = file.data();

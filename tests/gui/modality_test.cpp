@@ -32,8 +32,10 @@ TEST(ModalOwner, IsTheActiveWindowElseTheTopOfTheMainWindowsModalWindows) {
     const TopLevelWindow main{kMain, kApp, true, true};
     const TopLevelWindow mainDisabled{kMain, kApp, true, false};
     const TopLevelWindow mainHidden{kMain, kApp, false, true};
-    const TopLevelWindow dialog{kDialog, kMain, true, true};
-    const TopLevelWindow dialogDisabled{kDialog, kMain, true, false};
+    // The open dialog belongs to the application's window, as the main
+    // window does.
+    const TopLevelWindow dialog{kDialog, kApp, true, true};
+    const TopLevelWindow dialogDisabled{kDialog, kApp, true, false};
     const TopLevelWindow boxOverMain{kBox, kMain, true, true};
     const TopLevelWindow boxOverDialog{kBox, kDialog, true, true};
     const TopLevelWindow tray{kTrayWindow, nullptr, false, true};
@@ -41,38 +43,46 @@ TEST(ModalOwner, IsTheActiveWindowElseTheTopOfTheMainWindowsModalWindows) {
     const struct {
         const char* name;
         ModalScene scene;
-        HWND owner;
+        HWND owner;             // of a box
+        HWND dialogOwner;       // of the open dialog
         HWND activationTarget;  // of the main window
     } cases[] = {
         {"first box or dialog, window in front",
          {kMain, kApp, kMain, {app, main, tray}},
          kMain,
+         kApp,
          kMain},
         {"box while the dialog is up",
          {kDialog, kApp, kMain, {appDisabled, mainDisabled, dialog}},
+         kDialog,
          kDialog,
          kDialog},
         {"dialog while a box is up",
          {kBox, kApp, kMain, {appDisabled, mainDisabled, boxOverMain}},
          kBox,
+         kBox,
          kBox},
         {"box over a box over the dialog",
          {kBox, kApp, kMain, {appDisabled, mainDisabled, dialogDisabled, boxOverDialog}},
+         kBox,
          kBox,
          kBox},
         {"box while the dialog is up and another program in front",
          {nullptr, kApp, kMain, {appDisabled, mainDisabled, dialog, tray}},
          kDialog,
+         kDialog,
          kDialog},
         {"box while hidden in the notification area",
          {nullptr, kApp, kMain, {appHidden, mainHidden, tray}},
          kMain,
+         kApp,
          kMain},
-        {"application's window active", {kApp, kApp, kMain, {app, main}}, kMain, kMain},
-        {"no main window yet", {nullptr, kApp, nullptr, {app}}, kApp, kMain},
+        {"application's window active", {kApp, kApp, kMain, {app, main}}, kMain, kApp, kMain},
+        {"no main window yet", {nullptr, kApp, nullptr, {app}}, kApp, kApp, kMain},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ChooseModalOwner(c.scene), c.owner) << c.name;
+        EXPECT_EQ(ChooseDialogOwner(c.scene), c.dialogOwner) << c.name;
         EXPECT_EQ(ChooseActivationTarget(c.scene, kMain), c.activationTarget) << c.name;
     }
 }
@@ -143,11 +153,14 @@ public:
     bool real = false;
     HWND owner = nullptr;
     bool applicationEnabled = true;
+    bool mainWindowEnabled = true;
+    HWND mainWindow = nullptr;
 
 protected:
     bool RunDialog(OPENFILENAMEW& dialog) override {
         owner = dialog.hwndOwner;
         applicationEnabled = Application && IsWindowEnabled(Application->Handle());
+        mainWindowEnabled = IsWindowEnabled(mainWindow);
         return real && TOpenDialog::RunDialog(dialog);
     }
 };
@@ -156,6 +169,7 @@ class ModalNesting : public GuiTest {
 protected:
     void SetUp() override {
         app.SetMainWindow(form.Handle());
+        dialog->mainWindow = form.Handle();
         ShowWindow(app.Handle(), SW_SHOW);
         ShowWindow(form.Handle(), SW_SHOW);
         SetForegroundWindow(form.Handle());
@@ -169,7 +183,7 @@ protected:
     OwnerRecordingDialog* dialog = new OwnerRecordingDialog(&form);
 };
 
-TEST_F(ModalNesting, TheFirstBoxOrDialogIsOwnedByTheMainWindow) {
+TEST_F(ModalNesting, TheFirstBoxIsOwnedByTheMainWindowTheFirstDialogByTheApplication) {
     bool applicationEnabled = true;
     app.whileShown = [&](const TestApplication::ErrorBox&) {
         applicationEnabled = IsWindowEnabled(app.Handle());
@@ -179,9 +193,11 @@ TEST_F(ModalNesting, TheFirstBoxOrDialogIsOwnedByTheMainWindow) {
     EXPECT_EQ(app.errors[0].owner, form.Handle());
     EXPECT_FALSE(applicationEnabled);
 
+    // The system's dialog disables its owner itself; the main window is
+    // disabled around it.
     EXPECT_FALSE(dialog->Execute());
-    EXPECT_EQ(dialog->owner, form.Handle());
-    EXPECT_FALSE(dialog->applicationEnabled);
+    EXPECT_EQ(dialog->owner, app.Handle());
+    EXPECT_FALSE(dialog->mainWindowEnabled);
 
     EXPECT_TRUE(IsWindowEnabled(app.Handle()));
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
@@ -204,7 +220,7 @@ TEST_F(ModalNesting, ABoxWhileTheDialogIsUpIsOwnedByTheDialog) {
     EXPECT_EQ(app.errors[0].owner, closeFromOutside.window) << "not the disabled main window";
     EXPECT_EQ(activeUnderBox, closeFromOutside.window);
     EXPECT_TRUE(dialogEnabled) << "the box itself disables its owner";
-    EXPECT_EQ(dialog->owner, form.Handle());
+    EXPECT_EQ(dialog->owner, app.Handle());
     EXPECT_TRUE(IsWindowEnabled(app.Handle()));
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
 }

@@ -40,8 +40,9 @@ public:
         std::wstring title;
         std::wstring defaultExt;
         DWORD flags = 0;
-        bool applicationEnabled = true;
+        bool formEnabled = true;
     } given;
+    HWND form = nullptr;
     const wchar_t* choice = nullptr;  // null: the operator cancels
 
 protected:
@@ -59,7 +60,7 @@ protected:
         given.title = dialog.lpstrTitle;
         given.defaultExt = dialog.lpstrDefExt;
         given.flags = dialog.Flags;
-        given.applicationEnabled = IsWindowEnabled(Application->Handle()) != FALSE;
+        given.formEnabled = IsWindowEnabled(form) != FALSE;
         if (!choice) return false;
         wcscpy(dialog.lpstrFile, choice);
         return true;
@@ -156,6 +157,7 @@ TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     LayerForm form;
     ShowWindow(form.Handle(), SW_SHOW);
     auto* dialog = new RecordingOpenDialog(&form);
+    dialog->form = form.Handle();
     SetUpForSettingsFiles(*dialog);
     const std::string longName = "C:\\" + std::string(300, 'a');
     dialog->SetFileName(longName);
@@ -164,11 +166,9 @@ TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     EXPECT_FALSE(dialog->Execute());
     const auto& given = dialog->given;
     EXPECT_EQ(given.structSize, sizeof(OPENFILENAMEW));
-    // Owned by the active window, which the system's dialog disables; every
-    // other window of the program is disabled around it.
-    EXPECT_EQ(given.owner, form.Handle());
-    EXPECT_FALSE(given.applicationEnabled);
-    EXPECT_TRUE(IsWindowEnabled(app.Handle()));
+    EXPECT_EQ(given.owner, app.Handle());
+    EXPECT_FALSE(given.formEnabled);
+    EXPECT_TRUE(IsWindowEnabled(form.Handle()));
     EXPECT_EQ(given.filter, std::wstring(L"Settings (*.ini)\0*.ini\0All files\0*.*\0", 38));
     EXPECT_EQ(given.filterIndex, 2u);
     EXPECT_EQ(given.file, AnsiToWide(longName.substr(0, TOpenDialog::kMaxFileName)));
@@ -216,7 +216,7 @@ TEST_F(GuiTest, TheRealOpenDialogReturnsTheChosenPathAndAcceptsFilesThatDoNotExi
         DialogOperator op(kDialogTitle, form.Handle(), c.typed);
         EXPECT_TRUE(dialog.Execute()) << c.chosen;
         EXPECT_TRUE(op.found);
-        EXPECT_EQ(op.owner, form.Handle());
+        EXPECT_EQ(op.owner, app.Handle());
         EXPECT_FALSE(op.formEnabled);
         EXPECT_FALSE(op.readOnlyBoxShown);
         EXPECT_EQ(op.fileTypeShown, L"All files");

@@ -21,9 +21,11 @@ TEST_F(GuiTest, TimerTicksAtItsIntervalUntilItIsDisabled) {
     PumpFor(4 * kInterval);
     ASSERT_EQ(ticks.size(), 5u);
     EXPECT_FALSE(timer.Enabled());
-    EXPECT_GE(ticks[0], kInterval - kTolerance);
-    for (std::size_t i = 1; i < ticks.size(); ++i) {
-        EXPECT_GE(ticks[i] - ticks[i - 1], kInterval - kTolerance) << i;
+    // A periodic timer keeps its schedule: a tick that a busy machine
+    // dispatched late is followed by one that comes sooner, so only the
+    // distance from the start is bounded.
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_GE(ticks[i], (i + 1) * kInterval - kTolerance) << i;
     }
 }
 

@@ -398,7 +398,7 @@ TEST_F(MainFormTest, DoubleClickOnAPathChoosesIntoThatFieldFromItsFolder) {
         PostMessageW(c.edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
         ASSERT_TRUE(PumpUntil([&] { return op.found; }, kWaitMs)) << before;
         PumpFor(100);
-        EXPECT_EQ(op.owner, form->Handle());
+        EXPECT_EQ(op.owner, app.Handle());
         EXPECT_FALSE(op.formEnabled);
         EXPECT_EQ(lstrcmpiW(op.fileNameShown.c_str(), c.shown), 0) << c.shown;
         EXPECT_EQ(op.fileTypeShown, L"EXE Files (*.exe)");
