@@ -14,7 +14,7 @@ constexpr DWORD kFormStyle =
 constexpr DWORD kFormExStyle = 0;
 
 HFONT CreateFormFont(int height) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, TForm::kFontCharset,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, TForm::kFontName);
 }

@@ -30,6 +30,11 @@ public:
     static constexpr int kDesignTextHeight = 13;
     static constexpr int kDesignFontHeight = -11;
     static constexpr wchar_t kFontName[] = L"MS Sans Serif";
+    // The captions are Russian. The default character set is the code
+    // page's, and on a Western one "MS Sans Serif" has no Cyrillic letters:
+    // every caption would draw as bars. On a Russian code page the two are
+    // the same font.
+    static constexpr BYTE kFontCharset = RUSSIAN_CHARSET;
 
     explicit TForm(TComponent* owner = nullptr);
     ~TForm() override;

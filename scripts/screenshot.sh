@@ -54,11 +54,10 @@ compose() {
   convert -size "$((x1 - x0))x$((y1 - y0))" "xc:#3a6ea5" "${parts[@]}" "$out"
 }
 
-# Runs inside the Wine prefix and virtual display of with-wine.sh.
+# Runs inside the Wine prefix and virtual display of with-wine.sh, which give
+# it the fonts and the locale.
 take_pictures() {
   local work=$1 window_out=$2 tray_out=$3
-  qv_wine_fonts
-  wineserver -p
   "$root/scripts/wine" reg add 'HKCU\Software\Wine\AppDefaults\quorvial.exe\X11 Driver' \
     /v Managed /t REG_SZ /d N /f \
     </dev/null >/dev/null 2>&1
@@ -121,7 +120,6 @@ tray_out=$(realpath -m "${2:-$root/docs/tray.png}")
 "$root/scripts/setup.sh"
 qv_pick_arch
 qv_build_product "$build"
-qv_russian_locale "$build"
 
 work=$(mktemp -d /tmp/quorvial-shot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -129,6 +127,5 @@ cp "$build/$arch/bin/quorvial.exe" "$work/"
 printf '[Process]\r\nProcess1=C:\\Kiosk\\KioskShell.exe\r\nProcess2=C:\\Kiosk\\CardReader.exe\r\nTestInterval=30\r\n' \
   >"$work/quorvial.ini"
 
-env "${qv_russian[@]}" "$root/scripts/with-wine.sh" "$winearch" \
-  "$0" --in-wine "$work" "$window_out" "$tray_out"
+"$root/scripts/with-wine.sh" "$winearch" "$0" --in-wine "$work" "$window_out" "$tray_out"
 echo "Saved $window_out and $tray_out"

@@ -96,7 +96,7 @@ TEST_F(GuiTest, FormIsAFixedWindowOwnedByTheApplication) {
     ASSERT_TRUE(GetObjectW(form.Font(), sizeof font, &font));
     EXPECT_STREQ(font.lfFaceName, TForm::kFontName);
     EXPECT_EQ(font.lfHeight, TForm::kDesignFontHeight);
-    EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(font.lfCharSet, RUSSIAN_CHARSET);
 }
 
 TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndLabelsLieBeneathTheFields) {

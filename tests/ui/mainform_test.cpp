@@ -12,37 +12,12 @@
 #include "tests/gui/fixture.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
+#include "tests/helpers/window_texts.h"
 #include "ui/testu.h"
 #include "version.h"
 #include "watch/cycle.h"
 
 namespace {
-
-// The window's texts as UTF-16 code units, written out here apart from the
-// program's sources, so that a text that went wrong on its way from the
-// source file to the window cannot pass for right.
-constexpr wchar_t kCaption[] =
-    L"\x0422\x0435\x0441\x0442\x0438\x0440\x043E\x0432\x0430\x043D\x0438\x0435 "
-    L"\x043F\x0440\x043E\x0446\x0435\x0441\x0441\x0430 \x043D\x0430 "
-    L"\x0437\x0430\x0432\x0438\x0441\x0430\x043D\x0438\x0435 \x0438 "
-    L"\x043F\x0435\x0440\x0435\x0437\x0430\x043F\x0443\x0441\x043A";
-constexpr wchar_t kProc1Caption[] =
-    L"\x041F\x0440\x043E\x0446\x0435\x0441\x0441, "
-    L"\x0442\x0435\x0441\x0442\x0438\x0440\x0443\x0435\x043C\x044B\x0439 \x043D\x0430 "
-    L"\x0437\x0430\x0432\x0438\x0441\x0430\x043D\x0438\x0435:";
-constexpr wchar_t kProc2Caption[] =
-    L"\x0412\x0442\x043E\x0440\x043E\x0439 \x043F\x0440\x043E\x0446\x0435\x0441\x0441, "
-    L"\x0442\x0440\x0435\x0431\x0443\x044E\x0449\x0438\x0439 "
-    L"\x043F\x0435\x0440\x0435\x0437\x0430\x043F\x0443\x0441\x043A:";
-constexpr wchar_t kTimeIntCaption[] =
-    L"\x0418\x043D\x0442\x0435\x0440\x0432\x0430\x043B "
-    L"\x043F\x0440\x043E\x0432\x0435\x0440\x043A\x0438, \x0441\x0435\x043A\x0443\x043D\x0434:";
-constexpr wchar_t kStartCaption[] = L"\x0421\x0442\x0430\x0440\x0442";
-constexpr wchar_t kStopCaption[] = L"\x0421\x0442\x043E\x043F";
-constexpr wchar_t kDialogTitle[] =
-    L"\x0412\x044B\x0431\x0435\x0440\x0438\x0442\x0435 "
-    L"\x0438\x0441\x043F\x043E\x043B\x043D\x044F\x0435\x043C\x044B\x0439 \x0444\x0430\x0439\x043B "
-    L"\x043F\x0440\x043E\x0446\x0435\x0441\x0441\x0430";
 
 constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 constexpr DWORD kWaitMs = 10000;
@@ -210,16 +185,19 @@ TEST_F(MainFormTest, IsLaidOutAsDesignedAndStartsLaunching) {
         {"StopButton", form->StopButton->Handle(), {296, 88, 371, 113}},
     };
     for (const Placement& field : fields) ExpectPlaced(field);
-    // The labels size themselves to their captions from their designed corner.
+    // The labels size themselves to their captions from their designed corner;
+    // in the font the window was laid out with, that is the designed width.
     const struct {
         const char* name;
         TLabel* label;
         POINT corner;
-    } labels[] = {{"Proc1Label", form->Proc1Label, {8, 8}},
-                  {"Proc2Label", form->Proc2Label, {8, 48}},
-                  {"TimeIntLabel", form->TimeIntLabel, {8, 88}}};
+        int designedWidth;
+    } labels[] = {{"Proc1Label", form->Proc1Label, {8, 8}, kProc1LabelWidth},
+                  {"Proc2Label", form->Proc2Label, {8, 48}, kProc2LabelWidth},
+                  {"TimeIntLabel", form->TimeIntLabel, {8, 88}, kTimeIntLabelWidth}};
     for (const auto& l : labels) {
         const SIZE text = TextExtent(form->Font(), l.label->Caption());
+        EXPECT_EQ(text.cx, l.designedWidth) << l.name;
         ExpectPlaced({l.name,
                       l.label->Handle(),
                       {l.corner.x, l.corner.y, l.corner.x + text.cx, l.corner.y + text.cy}});

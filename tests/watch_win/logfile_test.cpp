@@ -1,5 +1,5 @@
-// Runs under the default locale and again under a Russian one (code page
-// 1251); QV_EXPECT_ACP names the code page the run is meant to have.
+// Runs under a Western locale (code page 1252) and again under a Russian one
+// (code page 1251); QV_EXPECT_ACP names the code page the run is meant to have.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
