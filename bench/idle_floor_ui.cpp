@@ -105,9 +105,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         kClassName, kMainForm.caption, kStyle, kMainForm.left, kMainForm.top,
         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
-    const HFONT font = CreateFontW(TForm::kDesignFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, TForm::kFontName);
+    const HFONT font =
+        CreateFontW(TForm::kDesignFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                    TForm::kFontCharset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_DONTCARE, TForm::kFontName);
     // The interval field shows what a first launch shows.
     wchar_t interval[16] = {};
     wsprintfW(interval, L"%d", kDefaultInterval);
