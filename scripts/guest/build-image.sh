@@ -59,7 +59,11 @@ echo "guest image: root file system ready after $(($(date +%s) - started))s; mak
 
 mkdir "$work/share"
 cp "$here/make-prefix.sh" "$work/share/job.sh"
-"$here/run.sh" --write "$work" 1800 "$work/share" >&2
+if ! "$here/run.sh" --write "$work" 1800 "$work/share" >&2; then
+  echo "guest image: making the Wine prefix failed; end of the guest's console:" >&2
+  tail -n 40 "$work/share/console.log" >&2 || true
+  exit 1
+fi
 rm -rf "$work/share"
 touch "$work/ready"
 mv "$work" "$dir"
