@@ -23,6 +23,12 @@ jobs=${QV_JOBS:-$(nproc)}
 
 "$root/scripts/setup.sh"
 
+# A machine without the guest's image (scripts/guest/) builds it while the
+# rest compiles: it mostly waits on package downloads and unpacking.
+mkdir -p "$build"
+"$root/scripts/guest/build-image.sh" >"$build/guest-image.log" 2>&1 &
+image_pid=$!
+
 echo "== native: pure core with sanitizers"
 cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build/native" -j "$jobs"
@@ -48,6 +54,10 @@ QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/tests/package/package_test.sh"
 
 # The guest must work on every host, not only where the i686 build needs it.
 echo "== guest: a 32-bit program in the emulated guest (harness test)"
+image_rc=0
+wait "$image_pid" || image_rc=$?
+cat "$build/guest-image.log"
+[ "$image_rc" = 0 ] || { echo "the guest's image could not be built"; exit 1; }
 "$root/tests/guest/harness_test.sh"
 
 # The shipped target is i686. Some hosts cannot execute 32-bit Linux binaries
