@@ -9,6 +9,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb xdotool x11-apps imagemagick
   googletest locales fonts-wine zip unzip
+  qemu-system-x86 mmdebstrap e2fsprogs
 )
 
 missing=()

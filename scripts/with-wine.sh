@@ -6,20 +6,22 @@
 # under another locale gets LANG and LC_ALL of its own.
 #   scripts/with-wine.sh win32|win64 COMMAND...
 # QV_KEEP_DISPLAY=1 uses the caller's $DISPLAY instead of a private Xvfb.
+# QV_WINEPREFIX=DIR uses that prefix, made beforehand, and leaves it in place
+# (the emulated test guest, where making one takes a minute).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 . "$here/lib.sh"
 arch=$1; shift
 
-qv_wine_env "$arch" "$(mktemp -d /tmp/quorvial-wine.XXXXXX)"
+qv_wine_env "$arch" "${QV_WINEPREFIX:-$(mktemp -d /tmp/quorvial-wine.XXXXXX)}"
 # Made once in the build folder, as scripts/run.sh makes it.
 qv_russian_locale "${QV_BUILD_DIR:-$root/build}"
 xvfb_pid=""
 
 cleanup() {
   qv_stop_wine
-  rm -rf "$WINEPREFIX"
+  [ -n "${QV_WINEPREFIX:-}" ] || rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 

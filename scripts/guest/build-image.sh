@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Prints the directory that holds the test guest (disk.img, vmlinuz,
+# initrd.img), building it first when this machine has none for the current
+# version of the files that make it.
+#
+# The guest is Debian 12 amd64 with i386 multiarch, made by mmdebstrap from
+# Debian's packages only, with the same sources as the host's apt: as an amd64
+# system, every package script runs on the host, even one that cannot run
+# 32-bit code. The tree becomes an ext4 image without mounting anything, and
+# one boot then makes the 32-bit Wine prefix the test runs start from.
+#
+# The image is kept outside any clone (QV_GUEST_CACHE, /var/cache/quorvial by
+# default), keyed by a hash of the files that make it, so that a fresh clone
+# of the same scripts reuses it and a change to them builds a new one.
+# Needs root, as mmdebstrap and mke2fs keep file owners only then.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${QV_GUEST_CACHE:-/var/cache/quorvial}
+key=$(cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" | sha256sum | cut -c1-16)
+dir=$cache/guest-$key
+[ -f "$dir/ready" ] && { echo "$dir"; exit 0; }
+
+mkdir -p "$cache"
+# One build at a time; whoever waited finds the image ready.
+exec 9>"$dir.lock"
+flock 9
+[ -f "$dir/ready" ] && { echo "$dir"; exit 0; }
+
+packages=(
+  wine wine64 wine32:i386 libwine libwine:i386 fonts-wine
+  xvfb xauth x11-utils xdotool
+  cmake locales procps
+  linux-image-amd64 initramfs-tools kmod
+)
+work=$(mktemp -d "$dir.build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+started=$(date +%s)
+
+sources=()
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] && grep -q '^[^#[:space:]]' "$f" && sources+=("$f")
+done
+echo "guest image: mmdebstrap into $work (sources: ${sources[*]:-none, so deb.debian.org})" >&2
+mmdebstrap --quiet --variant=minbase --architectures=amd64,i386 \
+  --include="$(IFS=,; echo "${packages[*]}")" \
+  --customize-hook="upload $here/init /sbin/quorvial-init" \
+  --customize-hook='chmod 755 "$1/sbin/quorvial-init"; echo quorvial-guest >"$1/etc/hostname"' \
+  bookworm "$work/root" "${sources[@]}" >&2
+
+kernel=$(ls "$work"/root/boot/vmlinuz-* | sort -V | tail -n 1)
+cp "$kernel" "$work/vmlinuz"
+cp "$work/root/boot/initrd.img-${kernel##*/vmlinuz-}" "$work/initrd.img"
+# Room for the Wine prefix (a win32 one takes about 600 MB), the programs
+# under test and what they write; the file is sparse.
+size=$(($(du -sm "$work/root" | cut -f1) + 6144))
+mke2fs -q -t ext4 -L quorvial -d "$work/root" "$work/disk.img" "${size}M"
+rm -rf "$work/root"
+echo "guest image: root file system ready after $(($(date +%s) - started))s; making the Wine prefix" >&2
+
+mkdir "$work/share"
+cp "$here/make-prefix.sh" "$work/share/job.sh"
+if ! "$here/run.sh" --write "$work" 1800 "$work/share" >&2; then
+  echo "guest image: making the Wine prefix failed; end of the guest's console:" >&2
+  tail -n 40 "$work/share/console.log" >&2 || true
+  exit 1
+fi
+rm -rf "$work/share"
+touch "$work/ready"
+mv "$work" "$dir"
+echo "guest image: built in $(($(date +%s) - started))s: $dir" >&2
+echo "$dir"
