@@ -185,11 +185,17 @@ TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod)
     ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(released, spin.Text());                // no step once the button is up
     EXPECT_LT(steps[0], TSpinEdit::kRepeatDelayMs);  // the press itself steps
-    EXPECT_GE(steps[1] - steps[0], TSpinEdit::kRepeatDelayMs - 20);
-    for (std::size_t i = 2; i < steps.size(); ++i) {
-        EXPECT_GE(steps[i] - steps[i - 1], TSpinEdit::kRepeatPeriodMs - 20) << i;
-        EXPECT_LT(steps[i] - steps[i - 1], TSpinEdit::kRepeatDelayMs - 20) << i;
+    // A step is seen a little after its timer fires, later on a slow
+    // machine, so the gap after a late one looks short: each step is bounded
+    // from the press, where no timer can come early.
+    constexpr DWORD kTolerance = 20;
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        const DWORD earliest = TSpinEdit::kRepeatDelayMs + (i - 1) * TSpinEdit::kRepeatPeriodMs;
+        EXPECT_GE(steps[i], earliest - kTolerance) << i;
     }
+    // After the delay the steps come at the faster period: three of them
+    // take 300 ms, where at the delay's pace they would take 1200.
+    EXPECT_LT(steps[4] - steps[1], 2 * TSpinEdit::kRepeatDelayMs);
 }
 
 TEST_F(SpinEditTest, LeavingForAnotherControlBringsANumberIntoRange) {
