@@ -65,7 +65,7 @@ cat "$build/guest-image.log"
 # under QEMU's software CPU. That is several times slower, so the soak test,
 # which counts leaks over thousands of watch cycles in the same code on both
 # builds, is left to the x86_64 run; every test that drives Windows runs.
-if [ "$i686_guest" = 0 ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if [ "$i686_guest" = 0 ] && qv_wine32_runs; then
   echo "== i686: all tests under 32-bit Wine on this host (win32 prefix)"
   "$root/scripts/with-wine.sh" win32 \
     ctest --test-dir "$build/i686" --output-on-failure --timeout 300
