@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/handle.h"
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
@@ -33,6 +34,13 @@ std::string StopLine(const std::string& imageName) {
 
 bool Visible(HWND window) {
     return window && IsWindowVisible(window);
+}
+
+// Holds the settings file open so that nobody else may write it: the
+// settings writer fails as it does on a read-only file.
+ScopedHandle LockFile(const std::string& path) {
+    return ScopedHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Runs one of the scripts beside this file that work the mouse of the X
@@ -224,11 +232,8 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     ASSERT_TRUE(RealClick(quorvial.Edit(0)));
     ASSERT_TRUE(WaitFor([&] { return quorvial.Focus() == quorvial.Edit(0); }, 5000));
 
-    // Nobody else may write while this handle is open: the settings writer
-    // fails as it does on a read-only file.
-    HANDLE lock = CreateFileA(sandbox.Ini().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    ScopedHandle lock = LockFile(sandbox.Ini());
+    ASSERT_TRUE(lock);
     quorvial.Close();
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
@@ -251,7 +256,7 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     EXPECT_TRUE(IsWindowEnabled(quorvial.MainWindow()));
     EXPECT_TRUE(WaitFor([&] { return quorvial.Focus() == quorvial.Edit(0); }, 5000))
         << "the field that had the focus has it again";
-    CloseHandle(lock);
+    lock.Reset();
 
     DWORD exitCode = 1;
     quorvial.Close();
@@ -396,9 +401,8 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
 
     // A close from outside while the window is hidden in the notification
     // area, and the settings file cannot be written.
-    HANDLE lock = CreateFileA(sandbox.Ini().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    ScopedHandle lock = LockFile(sandbox.Ini());
+    ASSERT_TRUE(lock);
     quorvial.Close();
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
@@ -433,7 +437,7 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
     EXPECT_TRUE(quorvial.Running());
     EXPECT_TRUE(IsWindowEnabled(quorvial.MainWindow()));
     EXPECT_TRUE(Visible(quorvial.MainWindow()));
-    CloseHandle(lock);
+    lock.Reset();
 
     DWORD exitCode = 1;
     quorvial.Close();

@@ -13,7 +13,6 @@ constexpr int kPatience = 10;
 // Polls before a dialog that never came up under the title is given up on;
 // whatever dialog did come up is cancelled then.
 constexpr int kSearchPatience = 100;
-constexpr wchar_t kDialogClass[] = L"#32770";
 
 BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
     wchar_t name[16] = {};
@@ -31,6 +30,10 @@ std::wstring ItemText(HWND dialog, int item) {
 }
 
 }  // namespace
+
+void CancelOpenDialogs() {
+    EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
+}
 
 DialogOperator::DialogOperator(std::wstring title, HWND form, const wchar_t* typed)
     : title_(std::move(title)), form_(form), typed_(typed) {
@@ -53,7 +56,7 @@ void CALLBACK DialogOperator::Act(HWND, UINT, UINT_PTR, DWORD) {
         }
     }
     if (self.waited_ > (self.found ? kPatience : kSearchPatience)) {
-        EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
+        CancelOpenDialogs();
     }
 }
 

@@ -7,6 +7,13 @@
 
 #include <string>
 
+// The class of the system's dialogs and message boxes.
+inline constexpr wchar_t kDialogClass[] = L"#32770";
+
+// Cancels every visible dialog of the calling thread: a test that waited in
+// vain for a dialog ends it this way and fails instead of hanging.
+void CancelOpenDialogs();
+
 class DialogOperator {
 public:
     // Acts on the dialog captioned title once it is up; form is the window

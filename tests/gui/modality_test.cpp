@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "dialog_operator.h"
 #include "fixture.h"
 #include "gui/opendialog.h"
 #include "layer_form.h"
@@ -87,19 +88,9 @@ TEST(ModalOwner, IsTheActiveWindowElseTheTopOfTheMainWindowsModalWindows) {
     }
 }
 
-constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr wchar_t kDialogTitle[] = L"Выберите файл для проверки владельца";
 constexpr UINT kPollMs = 100;
 constexpr int kPatience = 100;
-
-BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (IsWindowVisible(window) && wcscmp(name, kDialogClass) == 0) {
-        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    }
-    return TRUE;
-}
 
 // From inside the modal loop of the dialog or box captioned title, once it
 // is up: runs action on it, then closes it with command. Should it never
@@ -131,7 +122,7 @@ private:
             self.action_(up);
             PostMessageW(up, WM_COMMAND, self.command_, 0);
         } else if (++self.waited_ > kPatience) {
-            EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
+            CancelOpenDialogs();
         }
     }
 
