@@ -36,6 +36,14 @@ bool Visible(HWND window) {
     return window && IsWindowVisible(window);
 }
 
+// A box disables the program's windows after it exists and enables them
+// again after it is gone, in the program's own thread: seen from here, the
+// state follows a moment later.
+bool WaitForMainWindowEnabled(const QuorvialProcess& quorvial, bool enabled) {
+    return WaitFor([&] { return (IsWindowEnabled(quorvial.MainWindow()) != FALSE) == enabled; },
+                   10000);
+}
+
 // Holds the settings file open so that nobody else may write it: the
 // settings writer fails as it does on a read-only file.
 ScopedHandle LockFile(const std::string& path) {
@@ -128,9 +136,16 @@ TEST_F(Quorvial, FirstLaunchFlashesUpHidesAndWatchesNothingUntilStart) {
     quorvial.SetText(quorvial.Edit(2), "10");
     const ULONGLONG started = GetTickCount64();
     quorvial.Click(quorvial.Button(0));
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(quorvial.Button(1)); }, 5000));
-    EXPECT_FALSE(IsWindowEnabled(quorvial.Button(0)));
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(IsWindowEnabled(quorvial.Edit(i))) << i;
+    // Start switches the buttons before the fields, one after the other in
+    // the program's thread: the whole running state is waited for.
+    const auto running = [&] {
+        bool fieldsDisabled = true;
+        for (int i = 0; i < 3; ++i)
+            fieldsDisabled = fieldsDisabled && !IsWindowEnabled(quorvial.Edit(i));
+        return IsWindowEnabled(quorvial.Button(1)) && !IsWindowEnabled(quorvial.Button(0)) &&
+               fieldsDisabled;
+    };
+    EXPECT_TRUE(WaitFor(running, 5000)) << "Stop enabled, Start and the three fields disabled";
 
     ASSERT_TRUE(WaitForLogLines(sandbox, 1, kCheckWaitMs));
     // The first check comes a full interval after Start.
@@ -242,9 +257,9 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     EXPECT_EQ(quorvial.MessageBoxText(box), expected);
 
     // The box is modal to the whole program: the window takes no click.
-    EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow()));
+    ASSERT_TRUE(WaitForMainWindowEnabled(quorvial, false));
     ASSERT_TRUE(RealClick(quorvial.Button(0)));
-    Sleep(1000);
+    Sleep(1000);  // nothing may come of the clicks: a pause long enough for them to be handled
     EXPECT_FALSE(IsWindowEnabled(quorvial.Button(1))) << "the watch did not start";
     EXPECT_TRUE(IsWindowEnabled(quorvial.Button(0)));
     EXPECT_EQ(quorvial.MessageBoxCount(), 1);
@@ -253,7 +268,7 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));
     EXPECT_TRUE(quorvial.Running());
     EXPECT_TRUE(IsWindow(quorvial.MainWindow()));
-    EXPECT_TRUE(IsWindowEnabled(quorvial.MainWindow()));
+    EXPECT_TRUE(WaitForMainWindowEnabled(quorvial, true));
     EXPECT_TRUE(WaitFor([&] { return quorvial.Focus() == quorvial.Edit(0); }, 5000))
         << "the field that had the focus has it again";
     lock.Reset();
@@ -279,10 +294,10 @@ TEST_F(Quorvial, EmptiedIntervalAtStartShowsTheConversionError) {
 
     // While the box is up, clicks on Start and on the fields do nothing: no
     // second box, and the focus stays in the box.
-    EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow()));
+    ASSERT_TRUE(WaitForMainWindowEnabled(quorvial, false));
     ASSERT_TRUE(RealClick(quorvial.Button(0)));
     ASSERT_TRUE(RealClick(quorvial.Edit(1)));
-    Sleep(1000);
+    Sleep(1000);  // nothing may come of the clicks: a pause long enough for them to be handled
     EXPECT_EQ(quorvial.MessageBoxCount(), 1);
     EXPECT_NE(quorvial.Focus(), quorvial.Edit(1));
 
@@ -311,7 +326,9 @@ TEST_F(Quorvial, MinimizeHidesBothWindowsAndARealDoubleClickBringsThemBack) {
 
     ASSERT_TRUE(RealDoubleClickOnTrayIcon());
     ASSERT_TRUE(WaitFor(bothVisible, 10000)) << "the window and its taskbar button come back";
-    EXPECT_EQ(GetForegroundWindow(), quorvial.MainWindow());
+    // The window is shown before it is put in front: wait for the second step too.
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == quorvial.MainWindow(); }, 10000))
+        << "foreground: " << GetForegroundWindow() << ", main window: " << quorvial.MainWindow();
 
     PostMessageW(quorvial.MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitFor(bothHidden, 10000)) << "minimizing hides the window and its button";
@@ -407,7 +424,7 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = quorvial.MessageBoxWindow()) != nullptr; }, 10000));
     EXPECT_FALSE(Visible(quorvial.MainWindow()));
-    EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow())) << "disabled while hidden";
+    EXPECT_TRUE(WaitForMainWindowEnabled(quorvial, false)) << "disabled while hidden";
 
     // Restored from the notification area: the window comes back, the box in
     // front of it and in the foreground, and the window still takes nothing.
@@ -419,7 +436,10 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
     GetWindowRect(box, &boxBounds);
     const POINT boxMiddle{(boxBounds.left + boxBounds.right) / 2,
                           (boxBounds.top + boxBounds.bottom) / 2};
-    EXPECT_EQ(GetAncestor(WindowFromPoint(boxMiddle), GA_ROOT), box) << "nothing covers the box";
+    // The stacking follows the activation, which may still be on its way.
+    EXPECT_TRUE(
+        WaitFor([&] { return GetAncestor(WindowFromPoint(boxMiddle), GA_ROOT) == box; }, 10000))
+        << "nothing covers the box";
     EXPECT_FALSE(IsWindowEnabled(quorvial.MainWindow()));
 
     // Neither Start nor the close button stacks a second box.
@@ -427,7 +447,7 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
     ASSERT_TRUE(CloseButtonPoint(quorvial.MainWindow(), &close));
     ASSERT_TRUE(RealClick(quorvial.Button(0)));
     ASSERT_TRUE(RealClickAt(close));
-    Sleep(1000);
+    Sleep(1000);  // nothing may come of the clicks: a pause long enough for them to be handled
     EXPECT_EQ(quorvial.MessageBoxCount(), 1);
     EXPECT_TRUE(Visible(quorvial.MainWindow()));
 
@@ -435,7 +455,7 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
     ASSERT_TRUE(RealClick(FindWindowExW(box, nullptr, L"Button", nullptr)));
     ASSERT_TRUE(WaitFor([&] { return !quorvial.MessageBoxWindow(); }, 10000));
     EXPECT_TRUE(quorvial.Running());
-    EXPECT_TRUE(IsWindowEnabled(quorvial.MainWindow()));
+    EXPECT_TRUE(WaitForMainWindowEnabled(quorvial, true));
     EXPECT_TRUE(Visible(quorvial.MainWindow()));
     lock.Reset();
 

@@ -31,23 +31,26 @@ TEST_F(GuiTest, TimerTicksAtItsIntervalUntilItIsDisabled) {
 
 TEST_F(GuiTest, ChangingTheIntervalOrEnablingTheTimerStartsAFullPeriod) {
     TTimer timer(nullptr);
-    int ticks = 0;
-    timer.OnTimer = [&](TComponent*) { ++ticks; };
+    constexpr DWORD kTolerance = 15;  // the system clock's granularity
+    std::vector<DWORD> ticks;         // when each tick came, in GetTickCount's time
+    timer.OnTimer = [&](TComponent*) { ticks.push_back(GetTickCount()); };
     timer.SetInterval(300);
-    PumpFor(200);
+    // A tick is only made when messages are read, so nothing can come
+    // during the sleep, however long a busy machine makes it.
+    Sleep(200);
     // Without a restart the tick would come 100 ms from now.
+    DWORD changed = GetTickCount();
     timer.SetInterval(400);
-    PumpFor(250);
-    EXPECT_EQ(ticks, 0);
-    EXPECT_TRUE(PumpUntil([&] { return ticks == 1; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return ticks.size() == 1; }, 3000));
+    EXPECT_GE(ticks[0] - changed, 400 - kTolerance);
 
     timer.SetEnabled(false);
-    PumpFor(500);
-    EXPECT_EQ(ticks, 1);
+    PumpFor(500);  // nothing may come while it is disabled
+    EXPECT_EQ(ticks.size(), 1u);
+    changed = GetTickCount();
     timer.SetEnabled(true);
-    PumpFor(250);
-    EXPECT_EQ(ticks, 1);
-    EXPECT_TRUE(PumpUntil([&] { return ticks == 2; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return ticks.size() == 2; }, 3000));
+    EXPECT_GE(ticks[1] - changed, 400 - kTolerance);
 }
 
 TEST_F(GuiTest, AnErrorInATickIsShownAndTheTimerGoesOn) {

@@ -452,7 +452,8 @@ TEST_F(MainFormTest, ClosingWhileWatchingSavesAndLeavesBothProgramsRunning) {
 TEST_F(MainFormTest, TheTaskbarButtonsMinimizeHidesBothWindowsAndItsRestoreShowsThem) {
     ASSERT_NO_FATAL_FAILURE(Launched());
     EXPECT_TRUE(Visible(app.Handle()));
-    EXPECT_EQ(GetForegroundWindow(), form->Handle());
+    // The display's focus events follow the activation; they may move it yet.
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form->Handle(); }, kWaitMs));
 
     SendMessageW(app.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_TRUE(app.Minimized());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/application.h"
+#include "tests/gui/fixture.h"
 #include "version.h"
 
 namespace {
@@ -287,8 +288,7 @@ TEST_F(TrayIconTest, RightClickWithoutMenuTouchesNothing) {
                                        nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
     SetForegroundWindow(other);
-    Pump();
-    ASSERT_EQ(GetForegroundWindow(), other);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }, 5000));
     SetCursorPos(123, 45);
 
     PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_RBUTTONUP);
