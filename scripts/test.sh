@@ -7,7 +7,12 @@
 #   scripts/test.sh [--i686-guest]
 # --i686-guest runs the i686 build in the guest even where this host could
 # run it itself, so that the guest's path can be tried anywhere.
-set -euo pipefail
+#
+# Every stage that can run does, also after another has failed; a summary at
+# the end gives each stage's tests passed and failed and its time, then the
+# total on a line of its own. The exit status is 0 only when every stage
+# passed.
+set -uo pipefail
 i686_guest=0
 for arg in "$@"; do
   case $arg in
@@ -21,67 +26,170 @@ jobs=${QV_JOBS:-$(nproc)}
 
 . "$root/scripts/lib.sh"
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" || { echo "the packages could not be installed"; exit 1; }
 
 # A machine without the guest's image (scripts/guest/) builds it while the
-# rest compiles: it mostly waits on package downloads and unpacking.
-mkdir -p "$build"
-"$root/scripts/guest/build-image.sh" >"$build/guest-image.log" 2>&1 &
+# rest compiles: it mostly waits on package downloads and unpacking. It is
+# ended with this script, whatever ends it.
+mkdir -p "$build/logs"
+# setsid gives it a process group of its own, so that its children go too.
+setsid "$root/scripts/guest/build-image.sh" >"$build/guest-image.log" 2>&1 &
 image_pid=$!
+trap 'kill -- -"$image_pid" 2>/dev/null' EXIT
+
+summary=()
+total_passed=0
+total_failed=0
+
+# Records a stage for the summary: name, tests passed, tests failed, seconds
+# since $2, and a note.
+record() {
+  local name=$1 start=$2 passed=$3 failed=$4 note=${5:-}
+  local seconds=$(($(date +%s) - start))
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  summary+=("$(printf '%-14s %4d passed, %3d failed  %5d s  %s' "$name:" "$passed" "$failed" "$seconds" "$note")")
+}
+
+# Records a stage run by ctest from the closing line of its log $3: the
+# counts it gives, or one failure when there is none (ctest did not get that
+# far) or its exit status says it failed all the same.
+record_ctest() {
+  local name=$1 start=$2 log=$3 rc=$4 line passed failed total
+  line=$(tr -d '\r' <"$log" | grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' | tail -n 1)
+  if [ -z "$line" ]; then
+    record "$name" "$start" 0 1 "no test ran (exit status $rc)"
+    return
+  fi
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+  total=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((total - failed))
+  if [ "$rc" != 0 ] && [ "$failed" = 0 ]; then
+    record "$name" "$start" "$passed" 1 "ctest exit status $rc"
+  else
+    record "$name" "$start" "$passed" "$failed"
+  fi
+}
+
+# Records a stage that is one test: passed when its status is 0.
+record_one() {
+  if [ "$3" = 0 ]; then record "$1" "$2" 1 0; else record "$1" "$2" 0 1 "exit status $3"; fi
+}
+
+# ctest writes its output to the terminal and, through -O, to a log that the
+# summary reads: Wine's service processes may hold a pipe open, so the output
+# is never piped.
+run_ctest() {
+  local log=$1
+  shift
+  ctest --output-on-failure -O "$log" "$@"
+}
 
 echo "== native: pure core with sanitizers"
-cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build/native" -j "$jobs"
-ctest --test-dir "$build/native" --output-on-failure --timeout 120
+start=$(date +%s)
+if cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+  cmake --build "$build/native" -j "$jobs"; then
+  run_ctest "$build/logs/native.log" --test-dir "$build/native" --timeout 120
+  record_ctest native "$start" "$build/logs/native.log" $?
+else
+  record native "$start" 0 1 "build failed"
+fi
 
 # --- fuzz replay (begin): every saved fuzz input once; scripts/fuzz.sh fuzzes anew
 echo "== fuzz: replay of the saved corpus"
-cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build/fuzz" -j "$jobs" --target qv_fuzzers
-ctest --test-dir "$build/fuzz" --output-on-failure --timeout 120 -L fuzz --no-tests=error
+start=$(date +%s)
+if cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
+  cmake --build "$build/fuzz" -j "$jobs" --target qv_fuzzers; then
+  run_ctest "$build/logs/fuzz.log" --test-dir "$build/fuzz" --timeout 120 -L fuzz --no-tests=error
+  record_ctest "fuzz replay" "$start" "$build/logs/fuzz.log" $?
+else
+  record "fuzz replay" "$start" 0 1 "build failed"
+fi
 # --- fuzz replay (end)
 
+declare -A built build_seconds
 for target in i686 x86_64; do
   echo "== $target: Windows build"
-  qv_configure "$build" "$target"
-  cmake --build "$build/$target" -j "$jobs"
-  "$root/scripts/check-imports.sh" "$build/$target"
+  start=$(date +%s)
+  if qv_configure "$build" "$target" && cmake --build "$build/$target" -j "$jobs" &&
+    "$root/scripts/check-imports.sh" "$build/$target"; then
+    built[$target]=1
+  else
+    built[$target]=0
+  fi
+  build_seconds[$target]=$(($(date +%s) - start))
 done
 
 echo "== release archives"
-QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/tests/package/package_test.sh"
+start=$(date +%s)
+if [ "${built[i686]}" = 1 ] && [ "${built[x86_64]}" = 1 ]; then
+  QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/tests/package/package_test.sh"
+  record_one "archives" "$start" $?
+else
+  record "archives" "$start" 0 1 "not run: a Windows build failed"
+fi
 
 # The guest must work on every host, not only where the i686 build needs it.
 echo "== guest: a 32-bit program in the emulated guest (harness test)"
+start=$(date +%s)
 image_rc=0
 wait "$image_pid" || image_rc=$?
 cat "$build/guest-image.log"
-[ "$image_rc" = 0 ] || { echo "the guest's image could not be built"; exit 1; }
-"$root/tests/guest/harness_test.sh"
+if [ "$image_rc" = 0 ]; then
+  "$root/tests/guest/harness_test.sh"
+  record_one "guest harness" "$start" $?
+else
+  record "guest harness" "$start" 0 1 "the guest's image could not be built"
+fi
 
 # The shipped target is i686. Some hosts cannot execute 32-bit Linux binaries
 # at all and so have no 32-bit Wine; there its Wine tests run in the guest,
 # under QEMU's software CPU. That is several times slower, so the soak test,
 # which counts leaks over thousands of watch cycles in the same code on both
 # builds, is left to the x86_64 run; every test that drives Windows runs.
-if [ "$i686_guest" = 0 ] && qv_wine32_runs; then
+start=$(($(date +%s) - ${build_seconds[i686]}))
+if [ "${built[i686]}" != 1 ]; then
+  record i686 "$start" 0 1 "build failed"
+elif [ "$i686_guest" = 0 ] && qv_wine32_runs; then
   echo "== i686: all tests under 32-bit Wine on this host (win32 prefix)"
   "$root/scripts/with-wine.sh" win32 \
-    ctest --test-dir "$build/i686" --output-on-failure --timeout 300
+    ctest --test-dir "$build/i686" --output-on-failure -O "$build/logs/i686.log" --timeout 300
+  record_ctest i686 "$start" "$build/logs/i686.log" $?
+elif [ "$image_rc" != 0 ]; then
+  record i686 "$start" 0 1 "no guest to run it in"
 else
   if [ "$i686_guest" = 1 ]; then
     echo "== i686: Wine tests in the emulated guest (forced by --i686-guest), all but the soak test"
   else
     echo "== i686: this host cannot run 32-bit Wine; Wine tests in the emulated guest, all but the soak test"
   fi
-  # ctest gets 40 minutes in the guest (about 15 are needed), QEMU 5 more.
+  # ctest gets 40 minutes in the guest (about 17 are needed), QEMU 5 more.
+  # QEMU, not Wine, holds this pipe: the guest's output is the serial console.
   "$root/scripts/guest/in-guest.sh" 2400 "$root" "$build/i686" -- \
     "$root/scripts/with-wine.sh" win32 \
-    ctest --test-dir "$build/i686" --output-on-failure --timeout 300 -LE soak
+    ctest --test-dir "$build/i686" --output-on-failure --timeout 300 -LE soak |
+    tee "$build/logs/i686.log"
+  record_ctest "i686 (guest)" "$start" "$build/logs/i686.log" "${PIPESTATUS[0]}"
 fi
 
-echo "== x86_64: all tests under 64-bit Wine on this host (win64 prefix)"
-"$root/scripts/with-wine.sh" win64 \
-  ctest --test-dir "$build/x86_64" --output-on-failure --timeout 300
-echo "All tests passed."
+start=$(($(date +%s) - ${build_seconds[x86_64]}))
+if [ "${built[x86_64]}" != 1 ]; then
+  record x86_64 "$start" 0 1 "build failed"
+else
+  echo "== x86_64: all tests under 64-bit Wine on this host (win64 prefix)"
+  "$root/scripts/with-wine.sh" win64 \
+    ctest --test-dir "$build/x86_64" --output-on-failure -O "$build/logs/x86_64.log" --timeout 300
+  record_ctest x86_64 "$start" "$build/logs/x86_64.log" $?
+fi
+
+echo
+echo "== summary (times include each Windows build)"
+printf '%s\n' "${summary[@]}"
+if [ "$total_failed" = 0 ]; then
+  echo "All tests passed."
+else
+  echo "Some tests failed: see the stages above."
+fi
+echo "$total_passed passed, $total_failed failed"
+[ "$total_failed" = 0 ]
