@@ -25,7 +25,7 @@ done
 
 # The build that runs under Wine is the shipped i686 one where this host can
 # run 32-bit Wine, else x86_64; both are measured for size and imports.
-qv_pick_arch
+arch=$(qv_pick_arch)
 for a in i686 x86_64; do
   echo "== $a: release build of the product and the benchmarks"
   qv_configure "$build" "$a"
@@ -43,7 +43,7 @@ bin=$build/$arch/bin
 echo "== $arch: check cost ($sizes extra processes) and ${seconds} s idle, under Wine"
 # The Wine programs write to files: a pipe could be inherited by Wine's
 # service processes and hang the run.
-"$root/scripts/with-wine.sh" "$winearch" bash -c '
+"$root/scripts/with-wine.sh" "$(qv_winearch "$arch")" bash -c '
   "$1/scripts/wine" "$2/qv_check_bench.exe" --sizes "$4" --rounds "$5" --block-ms "$6" \
     >"$3/check.txt" 2>"$3/check.err" </dev/null || { cat "$3/check.err" >&2; exit 1; }
   "$1/scripts/wine" "$2/qv_idle_driver.exe" --seconds "$7" \
@@ -59,8 +59,7 @@ stripped_kb() {
   awk -v b="$(stat -c %s "$copy")" 'BEGIN { printf "%.1f", b / 1024 }'
 }
 imports() {
-  x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' |
-    sort | paste -sd ' '
+  qv_dll_imports "$1" | tr 'A-Z' 'a-z' | sort | paste -sd ' '
 }
 
 rows=$out/rows.txt
@@ -106,7 +105,7 @@ table=$out/table.md
 } >"$table"
 
 {
-  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(/usr/lib/wine/wine64 --version 2>/dev/null || echo Wine), $(x86_64-w64-mingw32-g++-posix -dumpversion | sed 's/^/mingw-w64 GCC /'); $arch build under $([ "$winearch" = win32 ] && echo 32 || echo 64)-bit Wine."
+  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(/usr/lib/wine/wine64 --version 2>/dev/null || echo Wine), $(x86_64-w64-mingw32-g++-posix -dumpversion | sed 's/^/mingw-w64 GCC /'); $arch build under $([ "$arch" = i686 ] && echo 32 || echo 64)-bit Wine."
   echo
   cat "$table"
   echo

@@ -11,6 +11,6 @@ while IFS= read -r exe; do
       echo "error: $(basename "$exe") imports $dll" >&2
       status=1
     fi
-  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  done < <(qv_dll_imports "$exe")
 done < <(find "$dir" -maxdepth 2 -name '*.exe' -not -path '*/CMakeFiles/*')
 exit $status

@@ -27,11 +27,12 @@ for arg in "$@"; do
   esac
 done
 
+. "$root/scripts/lib.sh"
+
 "$root/scripts/setup.sh"
 
 echo "== fuzz: building the targets with clang"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+qv_configure_fuzz "$build"
 nice -n 10 cmake --build "$build" -j "$jobs" --target qv_fuzzers
 
 if [ ${#targets[@]} -eq 0 ]; then

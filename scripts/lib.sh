@@ -7,24 +7,45 @@ qv_wine32_runs() {
   /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
-# Sets arch and winearch: the shipped 32-bit build where this host can run
-# 32-bit Wine, else the 64-bit one, which behaves the same.
+# Prints the architecture to run under Wine here: the shipped 32-bit build
+# where this host can run 32-bit Wine, else the 64-bit one, which behaves the
+# same.
 qv_pick_arch() {
-  if qv_wine32_runs; then
-    arch=i686 winearch=win32
-  else
-    arch=x86_64 winearch=win64
-  fi
+  if qv_wine32_runs; then echo i686; else echo x86_64; fi
+}
+
+# Prints the Wine prefix architecture (win32|win64) for the build $1
+# (i686|x86_64).
+qv_winearch() {
+  case $1 in
+    i686) echo win32 ;;
+    x86_64) echo win64 ;;
+    *) echo "qv_winearch: no such build: $1" >&2; return 2 ;;
+  esac
 }
 
 # The DLLs that Windows itself ships, as an extended regular expression on a
 # lower-cased name: the only ones our executables may import.
 QV_SYSTEM_DLLS='^(kernel32|user32|gdi32|shell32|comctl32|comdlg32|advapi32|msvcrt|ole32|oleaut32|shlwapi|uxtheme|version|psapi|ws2_32|ntdll)\.dll$'
 
+# Prints the DLLs that the executable $1 imports, one a line, as written in it.
+qv_dll_imports() {
+  x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'
+}
+
+# The project's own folder, wherever the script that sources this one lies.
+qv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
 # Configures the Release cross build for $2 (i686|x86_64) in $1/$2.
 qv_configure() {
-  cmake -S "$root" -B "$1/$2" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$2.cmake" >/dev/null
+  cmake -S "$qv_root" -B "$1/$2" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qv_root/cmake/mingw-$2.cmake" >/dev/null
+}
+
+# Configures the clang build of the fuzz targets in $1.
+qv_configure_fuzz() {
+  cmake -S "$qv_root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 }
 
 # Prints the project's version, which the top CMakeLists.txt's project() holds
@@ -43,29 +64,30 @@ qv_project_version() {
 qv_source_date_epoch() {
   if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
     echo "$SOURCE_DATE_EPOCH"
-  elif ! git -C "$root" log -1 --format=%ct 2>/dev/null; then
+  elif ! git -C "$qv_root" log -1 --format=%ct 2>/dev/null; then
     echo 315532800  # 1980-01-01 00:00 UTC
   fi
 }
 
-# Builds quorvial.exe for $arch into $1/$arch, with QV_JOBS jobs (default:
-# one per core).
+# Builds quorvial.exe for $2 (i686|x86_64) into $1/$2, with QV_JOBS jobs
+# (default: one per core).
 qv_build_product() {
-  qv_configure "$1" "$arch"
-  cmake --build "$1/$arch" --target quorvial -j "${QV_JOBS:-$(nproc)}"
+  qv_configure "$1" "$2"
+  cmake --build "$1/$2" --target quorvial -j "${QV_JOBS:-$(nproc)}"
 }
 
-# Starts a virtual X display of its own and exports DISPLAY; its PID goes
-# into xvfb_pid for the caller to end.
+# Starts a virtual X display of its own and prints its number and the PID
+# of its server, on one line: the caller exports DISPLAY=:NUMBER and ends the
+# server with qv_stop_wine.
 qv_start_xvfb() {
   local fifo display
   fifo=$(mktemp -u /tmp/quorvial-xvfb.XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 </dev/null &
+  local pid=$!
   read -r display <"$fifo"
   rm -f "$fifo"
-  export DISPLAY=":$display"
+  echo "$display $pid"
 }
 
 # Exports a quiet Wine environment for the prefix $2 of architecture $1
@@ -77,44 +99,65 @@ qv_wine_env() {
 }
 
 # A Russian locale (code page 1251, as on the Windows the window was laid out
-# for), made in $1/locale without touching the system. Sets qv_russian to the
-# environment that gives it to Wine, which reads the locale per process:
-# pass it with env, as a running shell cannot switch to a locale it had
-# no LOCPATH for when it started.
+# for), made in $1/locale without touching the system. Prints the
+# environment that gives it to Wine, which reads the locale per process, one
+# assignment a line: pass them with env, as a running shell cannot switch to
+# a locale it had no LOCPATH for when it started.
 qv_russian_locale() {
   local dir=$1/locale
   if [ ! -d "$dir/ru_RU.UTF-8" ]; then
     mkdir -p "$dir"
-    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8"
+    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8" >&2
   fi
-  qv_russian=(LOCPATH="$dir" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
+  printf '%s\n' "LOCPATH=$dir" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 }
 
-# Gives the prefix in WINEPREFIX Wine's own fonts: "MS Sans Serif" with its
-# Cyrillic bitmap sizes, Tahoma for captions, Marlett for the caption buttons.
-# Debian's Wine 8 looks for them in Z:\usr\share\wine\../fonts
-# (WINEDEBUG=+file shows it), not in /usr/share/wine/fonts where fonts-wine
-# installs them, finds none, and draws everything with a Linux font that is
-# wider than the window was laid out for. Wine also loads every font in the
-# prefix's Fonts folder, so links there mend it. The wineserver is ended when
-# links were added, so that no process of the prefix (the notification
-# area's among them) keeps the old fonts.
-qv_wine_fonts() {
+# Makes the prefix in WINEPREFIX ready for a run, as an operator's Windows is
+# to the window, with the environment given as arguments (the locale of
+# qv_russian_locale):
+# - it is made by the first start, when it is new;
+# - it gets Wine's own fonts: "MS Sans Serif" with its Cyrillic bitmap sizes,
+#   Tahoma for captions, Marlett for the caption buttons. Debian's Wine 8
+#   looks for them in Z:\usr\share\wine\../fonts (WINEDEBUG=+file shows
+#   it), not in /usr/share/wine/fonts where fonts-wine installs them, finds
+#   none, and draws everything with a Linux font that is wider than the
+#   window was laid out for. Wine also loads every font in the prefix's
+#   Fonts folder, so links there mend it. The wineserver of the first start
+#   is ended once links were added, so that no process of the prefix (the
+#   notification area's among them) keeps the old fonts;
+# - a crash ends the process at once, instead of waiting for a click on a
+#   dialog until the test's time limit.
+qv_prepare_prefix() {
   local source=/usr/share/wine/fonts target=$WINEPREFIX/drive_c/windows/Fonts font added=0
-  [ -d "$source" ] && [ -d "$target" ] || return 0
-  for font in "$source"/*; do
-    [ -e "$target/${font##*/}" ] && continue
-    ln -s "$font" "$target/"
-    added=1
-  done
+  qv_quiet_wine "$@" cmd /c exit || true
+  if [ -d "$source" ] && [ -d "$target" ]; then
+    for font in "$source"/*; do
+      [ -e "$target/${font##*/}" ] && continue
+      ln -s "$font" "$target/"
+      added=1
+    done
+  fi
   if [ "$added" = 1 ]; then
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
   fi
+  qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f ||
+    true
 }
 
-# Ends the prefix's wineserver and the Xvfb in xvfb_pid, if one was started.
+# Runs a Windows program through scripts/wine with the environment
+# assignments that come before it, its output discarded.
+qv_quiet_wine() {
+  local assignments=()
+  while [ $# -gt 0 ] && [[ $1 == *=* ]]; do
+    assignments+=("$1")
+    shift
+  done
+  env "${assignments[@]}" "$qv_root/scripts/wine" "$@" </dev/null >/dev/null 2>&1
+}
+
+# Ends the prefix's wineserver and the Xvfb whose PID is $1, if one is given.
 qv_stop_wine() {
   wineserver -k >/dev/null 2>&1 || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+  [ -n "${1:-}" ] && kill "$1" >/dev/null 2>&1 || true
 }

@@ -20,7 +20,7 @@ out=$(realpath -m "${1:-$root/dist}")
 
 "$root/scripts/setup.sh"
 for arch in i686 x86_64; do
-  qv_build_product "$build"
+  qv_build_product "$build" "$arch"
 done
 version=$(qv_project_version "$build/i686")
 epoch=$(qv_source_date_epoch)

@@ -29,7 +29,8 @@ esac
 . "$root/scripts/lib.sh"
 
 "$root/scripts/setup.sh"
-qv_pick_arch
+arch=$(qv_pick_arch)
+winearch=$(qv_winearch "$arch")
 bin=$build/$arch/bin
 [ -f "$bin/quorvial.ini" ] && mode=plain
 qv_configure "$build" "$arch"
@@ -39,7 +40,7 @@ else
   cmake --build "$build/$arch" --target quorvial -j "$(nproc)"
 fi
 # The window was laid out for a Russian Windows; see scripts/screenshot.sh.
-qv_russian_locale "$build"
+mapfile -t russian < <(qv_russian_locale "$build")
 
 exe=$bin/quorvial.exe
 if [ "$mode" = demo ]; then
@@ -61,11 +62,12 @@ log=$(dirname "$exe")/quorvial.log
 # those: Quorvial, whatever it started, and Wine's own services.
 qv_wine_env "$winearch" "$build/wine-$winearch"
 xvfb_pid=""
-trap qv_stop_wine EXIT
+trap 'qv_stop_wine "$xvfb_pid"' EXIT
 trap 'echo; echo "Ending Quorvial and the programs it started."; exit 130' INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
-  qv_start_xvfb
+  read -r display xvfb_pid < <(qv_start_xvfb)
+  export DISPLAY=:$display
   echo "No X display was set: Quorvial runs unseen on the virtual display $DISPLAY"
   echo "(scripts/screenshot.sh shows what its window looks like)."
 else
@@ -73,10 +75,7 @@ else
   echo "area: double-click its icon there to bring it back."
 fi
 
-wine() { env "${qv_russian[@]}" "$root/scripts/wine" "$@" </dev/null >/dev/null 2>&1; }
-# The first start makes the prefix; then it gets Wine's own fonts.
-wine cmd /c exit || true
-qv_wine_fonts
+qv_prepare_prefix "${russian[@]}"
 
 echo
 if [ "$mode" = demo ]; then
@@ -96,7 +95,7 @@ fi
 echo "Its log, $log, follows; Ctrl+C ends it all."
 echo
 
-wine "$exe" &
+qv_quiet_wine "${russian[@]}" "$exe" &
 quorvial_pid=$!
 # The log is Windows-1251 text with CRLF line ends. iconv converts only at
 # the end of its input, so each line goes through it on its own.

@@ -14,7 +14,7 @@
 #   on a Russian Windows: each label as wide as its caption comes out in that
 #   font's Cyrillic bitmap size. Wine has that font, but picks its Cyrillic
 #   sizes only under code page 1251, so Wine runs with a Russian locale, and
-#   only when it finds its own fonts (see qv_wine_fonts in lib.sh). With any
+#   only when it finds its own fonts (see qv_prepare_prefix in lib.sh). With any
 #   other font the captions come out wider than designed and the interval
 #   label runs under the spin edit beside it.
 set -euo pipefail
@@ -118,8 +118,8 @@ window_out=$(realpath -m "${1:-$root/docs/window.png}")
 tray_out=$(realpath -m "${2:-$root/docs/tray.png}")
 
 "$root/scripts/setup.sh"
-qv_pick_arch
-qv_build_product "$build"
+arch=$(qv_pick_arch)
+qv_build_product "$build" "$arch"
 
 work=$(mktemp -d /tmp/quorvial-shot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -127,5 +127,5 @@ cp "$build/$arch/bin/quorvial.exe" "$work/"
 printf '[Process]\r\nProcess1=C:\\Kiosk\\KioskShell.exe\r\nProcess2=C:\\Kiosk\\CardReader.exe\r\nTestInterval=30\r\n' \
   >"$work/quorvial.ini"
 
-"$root/scripts/with-wine.sh" "$winearch" "$0" --in-wine "$work" "$window_out" "$tray_out"
+"$root/scripts/with-wine.sh" "$(qv_winearch "$arch")" "$0" --in-wine "$work" "$window_out" "$tray_out"
 echo "Saved $window_out and $tray_out"

@@ -98,8 +98,7 @@ fi
 # --- fuzz replay (begin): every saved fuzz input once; scripts/fuzz.sh fuzzes anew
 echo "== fuzz: replay of the saved corpus"
 start=$(date +%s)
-if cmake -S "$root" -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
+if qv_configure_fuzz "$build/fuzz" &&
   cmake --build "$build/fuzz" -j "$jobs" --target qv_fuzzers; then
   run_ctest "$build/logs/fuzz.log" --test-dir "$build/fuzz" --timeout 120 -L fuzz --no-tests=error
   record_ctest "fuzz replay" "$start" "$build/logs/fuzz.log" $?

@@ -12,34 +12,36 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 . "$here/lib.sh"
-arch=$1; shift
+usage="usage: scripts/with-wine.sh win32|win64 COMMAND [ARG...]"
+[ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+case $1 in
+  win32 | win64) winearch=$1 ;;
+  *) echo "with-wine.sh: not a Wine architecture: $1" >&2; echo "$usage" >&2; exit 2 ;;
+esac
+shift
 
-qv_wine_env "$arch" "${QV_WINEPREFIX:-$(mktemp -d /tmp/quorvial-wine.XXXXXX)}"
+qv_wine_env "$winearch" "${QV_WINEPREFIX:-$(mktemp -d /tmp/quorvial-wine.XXXXXX)}"
 # Made once in the build folder, as scripts/run.sh makes it.
-qv_russian_locale "${QV_BUILD_DIR:-$root/build}"
+mapfile -t russian < <(qv_russian_locale "${QV_BUILD_DIR:-$root/build}")
 xvfb_pid=""
 
 cleanup() {
-  qv_stop_wine
+  qv_stop_wine "$xvfb_pid"
   [ -n "${QV_WINEPREFIX:-}" ] || rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 
 if [ "${QV_KEEP_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
-  qv_start_xvfb
+  read -r display xvfb_pid < <(qv_start_xvfb)
+  export DISPLAY=:$display
 fi
 
-wine() { env "${qv_russian[@]}" "$here/wine" "$@" </dev/null >/dev/null 2>&1; }
-# The first start makes the prefix; then it gets Wine's own fonts, and the
-# server of the first start is gone, so that none keeps the old fonts.
-wine cmd /c exit || true
-qv_wine_fonts
-wineserver -w
+qv_prepare_prefix "${russian[@]}"
 # A warm, persistent wineserver: without it every test pays the start-up, and
-# service processes that inherit a test runner's pipes can hang it.
+# service processes that inherit a test runner's pipes can hang it. The
+# server of the preparation goes first, or it would stay the one that runs.
+wineserver -w
 wineserver -p
-wine cmd /c exit || true
-# A crash must end the process at once, not wait for a click on a dialog.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || true
+qv_quiet_wine "${russian[@]}" cmd /c exit || true
 
-env "${qv_russian[@]}" "$@"
+env "${russian[@]}" "$@"

@@ -16,7 +16,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${QV_GUEST_CACHE:-/var/cache/quorvial}
-key=$(cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" | sha256sum | cut -c1-16)
+# Every file that makes the image, the boot of run.sh included.
+key=$(cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" "$here/run.sh" |
+  sha256sum | cut -c1-16)
 dir=$cache/guest-$key
 [ -f "$dir/ready" ] && { echo "$dir"; exit 0; }
 

@@ -1,8 +1,8 @@
 # Runs once in the guest, when its image is built: the 32-bit Wine prefix
-# that every test run starts from, since making one there takes minutes. The
-# crash dialog is off, or a crashing test would wait for a click until its
-# time limit. wineboot's own exit code says little, so the prefix is judged
-# by a program run in it.
+# that every test run starts from, since making one there takes minutes.
+# What each run adds to it (fonts, code page, no crash dialog) is
+# scripts/with-wine.sh's, as on the host. wineboot's own exit code says
+# little, so the prefix is judged by a program run in it.
 set -eux
 export WINEARCH=win32 WINEPREFIX=/root/prefix-win32
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -11,7 +11,6 @@ Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=:7
 wineboot -i || echo "wineboot: exit code $?"
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
 wine cmd /c exit 0
 wineserver -w
 kill "$xvfb"
