@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/handle.h"
+#include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/launch.h"
 #include "tests/watch_win/test_support.h"
 #include "tests/watch_win/watch_host.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr unsigned kTestProbeMs = 1500;
 constexpr unsigned kTestStopMs = 1500;
 constexpr unsigned kHolderLifetimeS = 60;
+// How long a program that the shell started may take to show in the list.
+constexpr DWORD kAppearTimeoutMs = 30000;
 // " (код 2)": the shell's ERROR_FILE_NOT_FOUND after the Windows-1251 word.
 constexpr char kFileNotFoundCode[] = " (\xea\xee\xe4 2)";
 
@@ -31,12 +34,20 @@ std::vector<std::string> LogMessages() {
 
 // Waits until a process of that file name runs; its ID, or 0.
 DWORD WaitForProcess(const char* fileName) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto ids = ProcessesNamed(fileName);
-        if (!ids.empty()) return ids.front();
-        Sleep(50);
-    }
-    return 0;
+    DWORD found = 0;
+    WaitFor(
+        [&] {
+            const auto ids = ProcessesNamed(fileName);
+            if (!ids.empty()) found = ids.front();
+            return found != 0;
+        },
+        kAppearTimeoutMs);
+    return found;
+}
+
+// Waits until exactly that many processes of the file name run.
+bool WaitForCopies(const char* fileName, std::size_t count) {
+    return WaitFor([&] { return ProcessesNamed(fileName).size() == count; }, kAppearTimeoutMs);
 }
 
 class WatchFaults : public ::testing::Test {
@@ -141,22 +152,25 @@ TEST_F(WatchFaults, TheLogFailsYetTheCheckActsAndTheNextOneLogsAgain) {
     }
 }
 
-TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLoggedAndStartedAgain) {
+TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLeftAlone) {
     const std::string image = "QV_WINDOWLESS.EXE";
     const std::string watched = HelperPath(kWindowlessHelper);
     struct Case {
         const char* option;
         bool stopOnlyOpens;  // an open with just the rights to stop it succeeds
         std::vector<std::string> messages;
+        std::size_t copiesAfter;
     } cases[] = {
-        // (a) Nothing may be opened: as a program run elevated or by another user.
-        {"--deny-open", false, {kStopFailedMessage + image, kStartMessage + watched}},
+        // (a) Nothing may be opened, not even to read its session: as a
+        // program of another user. It is not ours: left alone, and our own
+        // copy is started.
+        {"--deny-open", false, {kStartMessage + watched}, 2},
         // (b) The owner grants exactly PROCESS_TERMINATE and
         // PROCESS_QUERY_LIMITED_INFORMATION, and that is all a stop takes:
         // TerminateProcess needs the first, GetExitCodeProcess the second. The
         // stop polls the exit code and never waits on the handle, so
         // SYNCHRONIZE is not required, and asking for it would fail here.
-        {"--allow-only-stopping", true, {kStopMessage + image, kStartMessage + watched}},
+        {"--allow-only-stopping", true, {kStopMessage + image, kStartMessage + watched}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
@@ -172,12 +186,12 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLoggedAndStar
             OpenProcess(kStopOnlyAccess | SYNCHRONIZE, FALSE, guarded.Id()));
         EXPECT_FALSE(waitable) << "one right more is refused either way";
 
-        // Without a window it counts as hung: the check stops it if it can,
-        // says so either way, and starts another copy.
+        // Without a window it counts as hung when it is found.
         CheckEveryTickHost host(watched);
         Check(host);
         EXPECT_EQ(guarded.Running(), !c.stopOnlyOpens);
         EXPECT_EQ(LogMessages(), c.messages);
+        EXPECT_TRUE(WaitForCopies(kWindowlessHelper, c.copiesAfter));
         EndProcessesNamed(kWindowlessHelper);
     }
 }
@@ -194,6 +208,33 @@ TEST_F(WatchFaults, AProgramThatDoesNotEndIsLoggedAndStartedAgain) {
               (std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE"),
                                         kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
                                         kStartMessage + watched}));
+}
+
+TEST_F(WatchFaults, AnotherSessionsCopyIsNeitherProbedNorStoppedAndOursIsStarted) {
+    // Its window would answer 1, which counts as hung, were it probed.
+    ChildProcess theirs(kHealthyHelper, "--null-answer 1");
+    ASSERT_TRUE(theirs.Ready());
+    SessionScene scene;
+    scene.PlaceInAnotherSession(theirs.Id());
+    const std::string watched = HelperPath(kHealthyHelper);
+    CheckEveryTickHost host(watched);
+
+    Check(host);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{kStartMessage + watched});
+    ASSERT_TRUE(WaitForCopies(kHealthyHelper, 2));
+    // Ours is the one the lookup finds, and its window answers once it is up.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::uint32_t thread = FindProcessThread(watched);
+            return thread != 0 && !IsThreadHung(thread, kTestProbeMs);
+        },
+        kAppearTimeoutMs));
+
+    Check(host);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{kStartMessage + watched})
+        << "ours answers; theirs is not looked at";
+    EXPECT_TRUE(theirs.Running());
+    EXPECT_EQ(ProcessesNamed(kHealthyHelper).size(), 2u);
 }
 
 TEST_F(WatchFaults, AWatchedExecutableDeletedWhileWatchedIsStartedInVainAtEveryCheck) {
