@@ -149,7 +149,8 @@ void StopProcess(const std::string& path, unsigned timeoutMs) {
     ScopedHandle process(OpenProcess(kStopProcessAccess, FALSE, processId));
     if (!process) {
         // Windows refuses us the rights to end it (it runs elevated, say).
-        // The check goes on and starts another copy; the log must say why.
+        // It is left running, so the check starts no other copy; the log
+        // must say why.
         LogMessage(kStopFailedMessage + imageName);
         return;
     }
@@ -172,6 +173,10 @@ void StartProcess(const std::string& path) {
     if (result <= kShellExecuteErrorLimit) {
         LogMessage(kStartFailedMessage + path + kShellCodeOpening + std::to_string(result) + ")");
     }
+}
+
+std::uint32_t WinProcessControl::FindProcessId(const std::string& path) {
+    return ::FindProcessId(path);
 }
 
 std::uint32_t WinProcessControl::FindProcessThread(const std::string& path) {

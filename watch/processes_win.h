@@ -61,6 +61,7 @@ public:
     explicit WinProcessControl(unsigned probeTimeoutMs = kProbeTimeoutMs,
                                unsigned stopTimeoutMs = kStopTimeoutMs)
         : probeTimeoutMs_(probeTimeoutMs), stopTimeoutMs_(stopTimeoutMs) {}
+    std::uint32_t FindProcessId(const std::string& path) override;
     std::uint32_t FindProcessThread(const std::string& path) override;
     bool IsThreadHung(std::uint32_t threadId) override;
     void StopProcess(const std::string& path) override;

@@ -152,7 +152,7 @@ TEST_F(WatchFaults, TheLogFailsYetTheCheckActsAndTheNextOneLogsAgain) {
     }
 }
 
-TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLeftAlone) {
+TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) {
     const std::string image = "QV_WINDOWLESS.EXE";
     const std::string watched = HelperPath(kWindowlessHelper);
     struct Case {
@@ -171,6 +171,10 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLeftAlone) {
         // stop polls the exit code and never waits on the handle, so
         // SYNCHRONIZE is not required, and asking for it would fail here.
         {"--allow-only-stopping", true, {kStopMessage + image, kStartMessage + watched}, 1},
+        // (c) It may be queried but not ended: as a program run as
+        // administrator. The stop fails and says so; it keeps running, so no
+        // other copy is started.
+        {"--refuse-stopping", false, {kStopFailedMessage + image}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
@@ -196,7 +200,34 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLeftAlone) {
     }
 }
 
-TEST_F(WatchFaults, AProgramThatDoesNotEndIsLoggedAndStartedAgain) {
+TEST_F(WatchFaults, AProgramThatMayNotBeStoppedKeepsOneCopyAndItsErrorLineAtEveryCheck) {
+    ChildProcess guarded(kWindowlessHelper, "--refuse-stopping");
+    ChildProcess companion(kHealthyHelper);
+    ASSERT_TRUE(guarded.Ready() && companion.Ready());
+    const std::string companionPath = HelperPath(kHealthyHelper);
+    CheckEveryTickHost host(HelperPath(kWindowlessHelper), companionPath);
+
+    const std::vector<std::string> eachCheck = {
+        kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
+        kStopMessage + std::string("QV_HEALTHY.EXE"), kStartMessage + companionPath};
+    std::vector<std::string> expected;
+    for (int check = 1; check <= 3; ++check) {
+        SCOPED_TRACE("check " + std::to_string(check));
+        Check(host);
+        expected.insert(expected.end(), eachCheck.begin(), eachCheck.end());
+        EXPECT_EQ(LogMessages(), expected);
+        EXPECT_TRUE(guarded.Running());
+        // The companion was stopped and started as before; its new copy is
+        // what the next check stops.
+        EXPECT_TRUE(WaitForCopies(kHealthyHelper, 1));
+        // A start is logged before the shell is asked, so without a start
+        // line no copy can be on its way: the list may be read at once.
+        EXPECT_EQ(ProcessesNamed(kWindowlessHelper).size(), 1u) << "one copy, the one left";
+    }
+    EXPECT_FALSE(companion.Running());
+}
+
+TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnceItIsGone) {
     ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
     ASSERT_TRUE(stubborn.Ready());
     const std::string watched = HelperPath(kWindowlessHelper);
@@ -204,10 +235,14 @@ TEST_F(WatchFaults, AProgramThatDoesNotEndIsLoggedAndStartedAgain) {
     const ULONGLONG start = GetTickCount64();
     Check(host);
     EXPECT_GE(GetTickCount64() - start, kTestStopMs) << "the bounded wait";
+    // The stop never saw the exit code change, yet the process has left the
+    // list, so the program is started again: what counts is the list.
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE"),
                                         kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
                                         kStartMessage + watched}));
+    EXPECT_TRUE(WaitFor([&] { return !stubborn.Running(); }, kAppearTimeoutMs));
+    EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 1));
 }
 
 TEST_F(WatchFaults, AnotherSessionsCopyIsNeitherProbedNorStoppedAndOursIsStarted) {
