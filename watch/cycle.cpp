@@ -15,6 +15,15 @@ void SetEditsEnabled(WatchHost& host, bool enabled) {
     }
 }
 
+// A stop can fail: Windows may refuse it, or the process may not end in
+// time. Another copy beside the one left running would be followed by one
+// more at every check (each raising a UAC prompt for a program that asks for
+// elevation), so a program is started only when no process of its name is
+// left.
+void StartIfNoneLeft(ProcessControl& system, const std::string& path) {
+    if (system.FindProcessId(path) == 0) system.StartProcess(path);
+}
+
 void RunCheck(WatchHost& host, ProcessControl& system) {
     TickCounter = 0;
     const std::uint32_t thread = system.FindProcessThread(host.WatchedPathText());
@@ -28,8 +37,8 @@ void RunCheck(WatchHost& host, ProcessControl& system) {
     if (!system.IsThreadHung(thread)) return;
     system.StopProcess(host.WatchedPathText());
     system.StopProcess(host.CompanionPathText());
-    system.StartProcess(host.WatchedPathText());
-    system.StartProcess(host.CompanionPathText());
+    StartIfNoneLeft(system, host.WatchedPathText());
+    StartIfNoneLeft(system, host.CompanionPathText());
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ public:
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
+    // 0 when no process of our own session has the path's image name.
+    virtual std::uint32_t FindProcessId(const std::string& path) = 0;
     virtual std::uint32_t FindProcessThread(const std::string& path) = 0;
     virtual bool IsThreadHung(std::uint32_t threadId) = 0;
     virtual void StopProcess(const std::string& path) = 0;

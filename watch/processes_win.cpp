@@ -21,6 +21,7 @@ static_assert(sizeof(THREADENTRY32) == 28);
 #endif
 
 bool ThreadHung = true;
+ProcessSessionFunction ProcessSessionLookup = ProcessIdToSessionId;
 
 namespace {
 
@@ -34,9 +35,22 @@ void UpperCaseAnsi(std::string& text) {
     if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
 }
 
-// Walks a process snapshot up to the first entry whose upper-cased file name
-// equals imageName. An invalid snapshot delivers no entry.
+// The process list holds every session's processes, while the hang probe
+// sees only our own session's windows: another user's copy of the program
+// would be judged hung and stopped. A process whose session cannot be read
+// (another user's, as a rule) is not ours either.
+bool InOwnSession(DWORD processId, DWORD ownSession) {
+    DWORD session = 0;
+    return ProcessSessionLookup(processId, &session) && session == ownSession;
+}
+
+// Walks a process snapshot up to the first entry of our own session whose
+// upper-cased file name equals imageName. An invalid snapshot delivers no
+// entry.
 DWORD FindInSnapshot(HANDLE snapshot, const std::string& imageName) {
+    DWORD ownSession = 0;
+    // Without our own session no process can be told to be ours.
+    if (!ProcessSessionLookup(GetCurrentProcessId(), &ownSession)) return 0;
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more;
@@ -47,7 +61,9 @@ DWORD FindInSnapshot(HANDLE snapshot, const std::string& imageName) {
         if (length != imageName.size()) continue;
         std::string exeFile(entry.szExeFile, length);
         UpperCaseAnsi(exeFile);
-        if (exeFile == imageName) return entry.th32ProcessID;
+        if (exeFile == imageName && InOwnSession(entry.th32ProcessID, ownSession)) {
+            return entry.th32ProcessID;
+        }
     }
     return 0;
 }
@@ -132,8 +148,9 @@ void StopProcess(const std::string& path, unsigned timeoutMs) {
     if (processId == 0) return;
     ScopedHandle process(OpenProcess(kStopProcessAccess, FALSE, processId));
     if (!process) {
-        // It runs elevated, as another user or protected. The check goes on
-        // and starts another copy; the log must say why.
+        // Windows refuses us the rights to end it (it runs elevated, say).
+        // It is left running, so the check starts no other copy; the log
+        // must say why.
         LogMessage(kStopFailedMessage + imageName);
         return;
     }
@@ -156,6 +173,10 @@ void StartProcess(const std::string& path) {
     if (result <= kShellExecuteErrorLimit) {
         LogMessage(kStartFailedMessage + path + kShellCodeOpening + std::to_string(result) + ")");
     }
+}
+
+std::uint32_t WinProcessControl::FindProcessId(const std::string& path) {
+    return ::FindProcessId(path);
 }
 
 std::uint32_t WinProcessControl::FindProcessThread(const std::string& path) {

@@ -25,9 +25,17 @@ inline constexpr DWORD kStopProcessAccess = PROCESS_TERMINATE | PROCESS_QUERY_LI
 // Written by ProbeWindow, read by IsThreadHung right after the enumeration.
 extern bool ThreadHung;
 
+// How the lookups learn a process's session (ProcessIdToSessionId by
+// default). Only processes of our own session are looked up, stopped and
+// counted; Wine has one session only, so tests replace this to place
+// processes in another.
+using ProcessSessionFunction = BOOL(WINAPI*)(DWORD processId, DWORD* sessionId);
+extern ProcessSessionFunction ProcessSessionLookup;
+
 // CutImageName upper-cased with the system's ANSI rules.
 std::string ImageName(std::string_view path);
 
+// The first process of our own session with the path's image name, or 0.
 std::uint32_t FindProcessId(const std::string& path);
 std::uint32_t FindProcessThread(const std::string& path);
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs = kProbeTimeoutMs);
@@ -40,9 +48,9 @@ struct ProbeRequest {
 // 0 probes with kProbeTimeoutMs.
 BOOL CALLBACK ProbeWindow(HWND window, LPARAM request);
 
-// Terminates the first process with the path's image name and waits at most
-// timeoutMs for it to end; logs a failure line when it cannot be opened or
-// does not end.
+// Terminates the process that FindProcessId finds for the path and waits at
+// most timeoutMs for it to end; logs a failure line when it cannot be opened
+// or does not end.
 void StopProcess(const std::string& path, unsigned timeoutMs = kStopTimeoutMs);
 // Hands the path to the shell; a start the shell refuses gets a second line.
 void StartProcess(const std::string& path);
@@ -53,6 +61,7 @@ public:
     explicit WinProcessControl(unsigned probeTimeoutMs = kProbeTimeoutMs,
                                unsigned stopTimeoutMs = kStopTimeoutMs)
         : probeTimeoutMs_(probeTimeoutMs), stopTimeoutMs_(stopTimeoutMs) {}
+    std::uint32_t FindProcessId(const std::string& path) override;
     std::uint32_t FindProcessThread(const std::string& path) override;
     bool IsThreadHung(std::uint32_t threadId) override;
     void StopProcess(const std::string& path) override;

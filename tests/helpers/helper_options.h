@@ -23,6 +23,7 @@ struct HelperOptions {
     bool reportStillActive = false;
     bool denyOpen = false;
     bool allowOnlyStopping = false;
+    bool refuseStopping = false;
 };
 
 inline HelperOptions ParseHelperOptions() {
@@ -45,6 +46,7 @@ inline HelperOptions ParseHelperOptions() {
         if (std::strcmp(__argv[i], "--report-still-active") == 0) options.reportStillActive = true;
         if (std::strcmp(__argv[i], "--deny-open") == 0) options.denyOpen = true;
         if (std::strcmp(__argv[i], "--allow-only-stopping") == 0) options.allowOnlyStopping = true;
+        if (std::strcmp(__argv[i], "--refuse-stopping") == 0) options.refuseStopping = true;
     }
     return options;
 }

@@ -19,6 +19,7 @@ inline constexpr char kHangableHelper[] = "qv_hangable.exe";
 // STILL_ACTIVE, so whoever waits for its end waits in vain.
 // --deny-open: no other process can open it any more.
 // --allow-only-stopping: it can be opened with kStopOnlyAccess and no more.
+// --refuse-stopping: it can be opened with kQueryOnlyAccess and no more.
 inline constexpr char kWindowlessHelper[] = "qv_windowless.exe";
 
 // Both window helpers register this class and title their window with their
@@ -31,6 +32,9 @@ inline constexpr unsigned kDefaultHelperLifetimeS = 120;
 // The rights to end a process and read its exit code, which an owner may grant
 // an operator without granting anything more (not even SYNCHRONIZE).
 inline constexpr DWORD kStopOnlyAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
+// What a program run as administrator lets a plain one do: read a little of
+// it and wait for its end, never end it.
+inline constexpr DWORD kQueryOnlyAccess = PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE;
 
 inline std::string HelperReadyEventName(DWORD processId) {
     return "qv_helper_ready_" + std::to_string(processId);

@@ -34,12 +34,10 @@ void DenyOpening() {
                     nullptr, &empty, nullptr);
 }
 
-// A DACL that grants the user this process runs as only what stopping it
-// takes: all access is refused from then on, while an open with exactly
-// those rights still succeeds. Windows refuses any right not granted; Wine
-// lets SYNCHRONIZE through unless an entry denies it, so one does, and an
-// open that asks for it too fails here as it would on Windows.
-void AllowOnlyStopping() {
+// A DACL that grants the user this process runs as only the rights allowed,
+// and refuses the rights denied outright: Windows refuses any right not
+// granted, while Wine lets SYNCHRONIZE through unless an entry denies it.
+void GrantOwnUserOnly(ACCESS_MASK allowed, ACCESS_MASK denied) {
     HANDLE opened = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return;
     const ScopedHandle token(opened);
@@ -53,11 +51,24 @@ void AllowOnlyStopping() {
                           2 * GetLengthSid(sid));
     const auto dacl = reinterpret_cast<ACL*>(acl.data());
     if (!InitializeAcl(dacl, static_cast<DWORD>(acl.size()), ACL_REVISION)) return;
-    if (!AddAccessDeniedAce(dacl, ACL_REVISION, SYNCHRONIZE, sid)) return;
-    if (!AddAccessAllowedAce(dacl, ACL_REVISION, kStopOnlyAccess, sid)) return;
+    if (!AddAccessDeniedAce(dacl, ACL_REVISION, denied, sid)) return;
+    if (!AddAccessAllowedAce(dacl, ACL_REVISION, allowed, sid)) return;
     SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
                     nullptr, dacl, nullptr);
+}
+
+// All access is refused from then on, while an open with exactly the rights
+// to stop it still succeeds; one that asks for SYNCHRONIZE too fails here as
+// it would on Windows.
+void AllowOnlyStopping() {
+    GrantOwnUserOnly(kStopOnlyAccess, SYNCHRONIZE);
+}
+
+// What a program run as administrator grants a plain one: it may be queried
+// and waited for, never ended.
+void RefuseStopping() {
+    GrantOwnUserOnly(kQueryOnlyAccess, PROCESS_TERMINATE);
 }
 
 }  // namespace
@@ -67,6 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (options.reportStillActive) ReportStillActiveAfterTermination();
     if (options.denyOpen) DenyOpening();
     if (options.allowOnlyStopping) AllowOnlyStopping();
+    if (options.refuseStopping) RefuseStopping();
     SignalReady();
     Sleep(options.lifetimeMs);
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "base/errors.h"
@@ -63,23 +64,35 @@ struct FakeHost : WatchHost {
     }
 };
 
-// Processes by path: absent when missing from the map, else hung or not.
+// Processes by path: absent when missing from the map, else hung or not. A
+// stop ends the process unless its path is unstoppable.
 struct FakeSystem : ProcessControl {
     std::map<std::string, bool> running;  // path -> hung
+    std::set<std::string> unstoppable;
+    bool startsHung = false;  // a start leaves a process that hangs at once
     std::vector<std::string> actions;
 
-    std::uint32_t FindProcessThread(const std::string& path) override {
+    std::uint32_t FindProcessId(const std::string& path) override {
         auto it = running.find(path);
         if (it == running.end()) return 0;
         return static_cast<std::uint32_t>(std::distance(running.begin(), it) + 1);
+    }
+    std::uint32_t FindProcessThread(const std::string& path) override {
+        return FindProcessId(path);
     }
     bool IsThreadHung(std::uint32_t thread) override {
         auto it = running.begin();
         std::advance(it, thread - 1);
         return it->second;
     }
-    void StopProcess(const std::string& path) override { actions.push_back("stop " + path); }
-    void StartProcess(const std::string& path) override { actions.push_back("start " + path); }
+    void StopProcess(const std::string& path) override {
+        actions.push_back("stop " + path);
+        if (unstoppable.count(path) == 0) running.erase(path);
+    }
+    void StartProcess(const std::string& path) override {
+        actions.push_back("start " + path);
+        if (startsHung) running.emplace(path, true);
+    }
 };
 
 class WatchCycle : public ::testing::Test {
@@ -161,6 +174,37 @@ TEST_F(WatchCycle, ActionOrdersOfACheck) {
         EXPECT_EQ(system.actions, k.actions) << k.name;
         EXPECT_TRUE(host.timerEnabled) << k.name;
         EXPECT_EQ(TickCounter, 0) << k.name;
+    }
+}
+
+TEST_F(WatchCycle, AfterTheStopsOnlyAProgramWithNoProcessLeftIsStarted) {
+    const std::string w = "C:\\Apps\\Tool.exe", c = "C:\\Apps\\Helper.exe";
+    struct Case {
+        const char* name;
+        std::set<std::string> unstoppable;
+        std::vector<std::string> actions;  // of each check
+    } cases[] = {
+        {"both stopped", {}, {"stop " + w, "stop " + c, "start " + w, "start " + c}},
+        {"watched left running", {w}, {"stop " + w, "stop " + c, "start " + c}},
+        {"companion left running", {c}, {"stop " + w, "stop " + c, "start " + w}},
+        {"both left running", {w, c}, {"stop " + w, "stop " + c}},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        host = FakeHost{};
+        system = FakeSystem{};
+        system.running = {{w, true}, {c, false}};
+        system.unstoppable = k.unstoppable;
+        system.startsHung = true;
+        Launch();
+        // Every check finds the watched program hung again: a process left
+        // running is stopped in vain each time and never gets another copy.
+        for (int check = 1; check <= 2; ++check) {
+            system.actions.clear();
+            Ticks(10);
+            EXPECT_EQ(system.actions, k.actions) << k.name << ", check " << check;
+            EXPECT_TRUE(host.timerEnabled) << k.name;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/handle.h"
+#include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/launch.h"
 #include "tests/watch_win/test_support.h"
 #include "tests/watch_win/watch_host.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr unsigned kTestProbeMs = 1500;
 constexpr unsigned kTestStopMs = 1500;
 constexpr unsigned kHolderLifetimeS = 60;
+// How long a program that the shell started may take to show in the list.
+constexpr DWORD kAppearTimeoutMs = 30000;
 // " (код 2)": the shell's ERROR_FILE_NOT_FOUND after the Windows-1251 word.
 constexpr char kFileNotFoundCode[] = " (\xea\xee\xe4 2)";
 
@@ -31,12 +34,20 @@ std::vector<std::string> LogMessages() {
 
 // Waits until a process of that file name runs; its ID, or 0.
 DWORD WaitForProcess(const char* fileName) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto ids = ProcessesNamed(fileName);
-        if (!ids.empty()) return ids.front();
-        Sleep(50);
-    }
-    return 0;
+    DWORD found = 0;
+    WaitFor(
+        [&] {
+            const auto ids = ProcessesNamed(fileName);
+            if (!ids.empty()) found = ids.front();
+            return found != 0;
+        },
+        kAppearTimeoutMs);
+    return found;
+}
+
+// Waits until exactly that many processes of the file name run.
+bool WaitForCopies(const char* fileName, std::size_t count) {
+    return WaitFor([&] { return ProcessesNamed(fileName).size() == count; }, kAppearTimeoutMs);
 }
 
 class WatchFaults : public ::testing::Test {
@@ -141,22 +152,29 @@ TEST_F(WatchFaults, TheLogFailsYetTheCheckActsAndTheNextOneLogsAgain) {
     }
 }
 
-TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLoggedAndStartedAgain) {
+TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) {
     const std::string image = "QV_WINDOWLESS.EXE";
     const std::string watched = HelperPath(kWindowlessHelper);
     struct Case {
         const char* option;
         bool stopOnlyOpens;  // an open with just the rights to stop it succeeds
         std::vector<std::string> messages;
+        std::size_t copiesAfter;
     } cases[] = {
-        // (a) Nothing may be opened: as a program run elevated or by another user.
-        {"--deny-open", false, {kStopFailedMessage + image, kStartMessage + watched}},
+        // (a) Nothing may be opened, not even to read its session: as a
+        // program of another user. It is not ours: left alone, and our own
+        // copy is started.
+        {"--deny-open", false, {kStartMessage + watched}, 2},
         // (b) The owner grants exactly PROCESS_TERMINATE and
         // PROCESS_QUERY_LIMITED_INFORMATION, and that is all a stop takes:
         // TerminateProcess needs the first, GetExitCodeProcess the second. The
         // stop polls the exit code and never waits on the handle, so
         // SYNCHRONIZE is not required, and asking for it would fail here.
-        {"--allow-only-stopping", true, {kStopMessage + image, kStartMessage + watched}},
+        {"--allow-only-stopping", true, {kStopMessage + image, kStartMessage + watched}, 1},
+        // (c) It may be queried but not ended: as a program run as
+        // administrator. The stop fails and says so; it keeps running, so no
+        // other copy is started.
+        {"--refuse-stopping", false, {kStopFailedMessage + image}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
@@ -172,17 +190,44 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseLoggedAndStar
             OpenProcess(kStopOnlyAccess | SYNCHRONIZE, FALSE, guarded.Id()));
         EXPECT_FALSE(waitable) << "one right more is refused either way";
 
-        // Without a window it counts as hung: the check stops it if it can,
-        // says so either way, and starts another copy.
+        // Without a window it counts as hung when it is found.
         CheckEveryTickHost host(watched);
         Check(host);
         EXPECT_EQ(guarded.Running(), !c.stopOnlyOpens);
         EXPECT_EQ(LogMessages(), c.messages);
+        EXPECT_TRUE(WaitForCopies(kWindowlessHelper, c.copiesAfter));
         EndProcessesNamed(kWindowlessHelper);
     }
 }
 
-TEST_F(WatchFaults, AProgramThatDoesNotEndIsLoggedAndStartedAgain) {
+TEST_F(WatchFaults, AProgramThatMayNotBeStoppedKeepsOneCopyAndItsErrorLineAtEveryCheck) {
+    ChildProcess guarded(kWindowlessHelper, "--refuse-stopping");
+    ChildProcess companion(kHealthyHelper);
+    ASSERT_TRUE(guarded.Ready() && companion.Ready());
+    const std::string companionPath = HelperPath(kHealthyHelper);
+    CheckEveryTickHost host(HelperPath(kWindowlessHelper), companionPath);
+
+    const std::vector<std::string> eachCheck = {
+        kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
+        kStopMessage + std::string("QV_HEALTHY.EXE"), kStartMessage + companionPath};
+    std::vector<std::string> expected;
+    for (int check = 1; check <= 3; ++check) {
+        SCOPED_TRACE("check " + std::to_string(check));
+        Check(host);
+        expected.insert(expected.end(), eachCheck.begin(), eachCheck.end());
+        EXPECT_EQ(LogMessages(), expected);
+        EXPECT_TRUE(guarded.Running());
+        // The companion was stopped and started as before; its new copy is
+        // what the next check stops.
+        EXPECT_TRUE(WaitForCopies(kHealthyHelper, 1));
+        // A start is logged before the shell is asked, so without a start
+        // line no copy can be on its way: the list may be read at once.
+        EXPECT_EQ(ProcessesNamed(kWindowlessHelper).size(), 1u) << "one copy, the one left";
+    }
+    EXPECT_FALSE(companion.Running());
+}
+
+TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnceItIsGone) {
     ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
     ASSERT_TRUE(stubborn.Ready());
     const std::string watched = HelperPath(kWindowlessHelper);
@@ -190,10 +235,41 @@ TEST_F(WatchFaults, AProgramThatDoesNotEndIsLoggedAndStartedAgain) {
     const ULONGLONG start = GetTickCount64();
     Check(host);
     EXPECT_GE(GetTickCount64() - start, kTestStopMs) << "the bounded wait";
+    // The stop never saw the exit code change, yet the process has left the
+    // list, so the program is started again: what counts is the list.
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE"),
                                         kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
                                         kStartMessage + watched}));
+    EXPECT_TRUE(WaitFor([&] { return !stubborn.Running(); }, kAppearTimeoutMs));
+    EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 1));
+}
+
+TEST_F(WatchFaults, AnotherSessionsCopyIsNeitherProbedNorStoppedAndOursIsStarted) {
+    // Its window would answer 1, which counts as hung, were it probed.
+    ChildProcess theirs(kHealthyHelper, "--null-answer 1");
+    ASSERT_TRUE(theirs.Ready());
+    SessionScene scene;
+    scene.PlaceInAnotherSession(theirs.Id());
+    const std::string watched = HelperPath(kHealthyHelper);
+    CheckEveryTickHost host(watched);
+
+    Check(host);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{kStartMessage + watched});
+    ASSERT_TRUE(WaitForCopies(kHealthyHelper, 2));
+    // Ours is the one the lookup finds, and its window answers once it is up.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::uint32_t thread = FindProcessThread(watched);
+            return thread != 0 && !IsThreadHung(thread, kTestProbeMs);
+        },
+        kAppearTimeoutMs));
+
+    Check(host);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{kStartMessage + watched})
+        << "ours answers; theirs is not looked at";
+    EXPECT_TRUE(theirs.Running());
+    EXPECT_EQ(ProcessesNamed(kHealthyHelper).size(), 2u);
 }
 
 TEST_F(WatchFaults, AWatchedExecutableDeletedWhileWatchedIsStartedInVainAtEveryCheck) {

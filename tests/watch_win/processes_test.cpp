@@ -85,6 +85,46 @@ TEST(FindProcess, OfTwoInstancesUsesTheFirstListed) {
               first == a.Id() ? a.MainThreadId() : b.MainThreadId());
 }
 
+TEST(FindProcess, OnlyProcessesOfOurOwnSessionAreFoundAndStopped) {
+    enum Place { kOurs, kElsewhere, kUnreadable };
+    struct Case {
+        const char* name;
+        Place first, second;  // of two copies, in the system's list order
+        bool ownSessionUnreadable;
+        int found;  // 1 the first, 2 the second, 0 neither
+    } cases[] = {
+        {"both ours", kOurs, kOurs, false, 1},
+        {"the first in another session", kElsewhere, kOurs, false, 2},
+        {"the first's session unreadable", kUnreadable, kOurs, false, 2},
+        {"neither ours", kElsewhere, kUnreadable, false, 0},
+        {"our own session unreadable", kOurs, kOurs, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFiles files;
+        ChildProcess a(kWindowlessHelper);
+        ChildProcess b(kWindowlessHelper);
+        ASSERT_TRUE(a.Ready() && b.Ready());
+        const bool aFirst = FirstListed(a.Id(), b.Id()) == a.Id();
+        const ChildProcess* copies[] = {aFirst ? &a : &b, aFirst ? &b : &a};
+        const Place places[] = {c.first, c.second};
+
+        SessionScene scene;
+        for (int i = 0; i < 2; ++i) {
+            if (places[i] == kElsewhere) scene.PlaceInAnotherSession(copies[i]->Id());
+            if (places[i] == kUnreadable) scene.MakeUnreadable(copies[i]->Id());
+        }
+        if (c.ownSessionUnreadable) scene.MakeUnreadable(GetCurrentProcessId());
+        const ChildProcess* found = c.found ? copies[c.found - 1] : nullptr;
+
+        EXPECT_EQ(FindProcessId(kWindowlessHelper), found ? found->Id() : 0u);
+        EXPECT_EQ(FindProcessThread(kWindowlessHelper), found ? found->MainThreadId() : 0u);
+        StopProcess(kWindowlessHelper, kTestStopMs);
+        for (const ChildProcess* copy : copies) EXPECT_EQ(copy->Running(), copy != found);
+        EXPECT_EQ(Lines(files.Log()).size(), found ? 1u : 0u) << "a stop line for what ended";
+    }
+}
+
 TEST(IsThreadHung, AWindowThatAnswersIsNotHung) {
     ChildProcess child(kHealthyHelper);
     ASSERT_TRUE(child.Ready());

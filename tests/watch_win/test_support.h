@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "tests/helpers/files.h"
+#include "watch/processes_win.h"
 #include "watch/settings.h"
 
 // A directory of its own for one test, with the log and the settings file
@@ -37,4 +40,42 @@ private:
     std::string directory_;
     std::string savedIni_;
     std::string savedLog_;
+};
+
+// Wine has one session only. While this lives, the lookups see the processes
+// placed here in another session, or cannot read their session at all; every
+// other process keeps its real one.
+class SessionScene {
+public:
+    SessionScene() { ProcessSessionLookup = Lookup; }
+    ~SessionScene() {
+        ProcessSessionLookup = ProcessIdToSessionId;
+        Places().clear();
+    }
+    SessionScene(const SessionScene&) = delete;
+    SessionScene& operator=(const SessionScene&) = delete;
+
+    void PlaceInAnotherSession(DWORD processId) {
+        DWORD own = 0;
+        ProcessIdToSessionId(GetCurrentProcessId(), &own);
+        Places()[processId] = own + 1;
+    }
+    void MakeUnreadable(DWORD processId) { Places()[processId] = std::nullopt; }
+
+private:
+    // The lookup is a plain function, so the placements live here.
+    static std::map<DWORD, std::optional<DWORD>>& Places() {
+        static std::map<DWORD, std::optional<DWORD>> places;
+        return places;
+    }
+    static BOOL WINAPI Lookup(DWORD processId, DWORD* sessionId) {
+        const auto place = Places().find(processId);
+        if (place == Places().end()) return ProcessIdToSessionId(processId, sessionId);
+        if (!place->second) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        *sessionId = *place->second;
+        return TRUE;
+    }
 };
