@@ -55,7 +55,8 @@ cp "$work/root/boot/initrd.img-${kernel##*/vmlinuz-}" "$work/initrd.img"
 # Room for the Wine prefix (a win32 one takes about 600 MB), the programs
 # under test and what they write; the file is sparse.
 size=$(($(du -sm "$work/root" | cut -f1) + 6144))
-mke2fs -q -t ext4 -L quorvial -d "$work/root" "$work/disk.img" "${size}M"
+# mke2fs tells of the file it creates even with -q; stdout is the image path.
+mke2fs -q -t ext4 -L quorvial -d "$work/root" "$work/disk.img" "${size}M" >&2
 rm -rf "$work/root"
 echo "guest image: root file system ready after $(($(date +%s) - started))s; making the Wine prefix" >&2
 
