@@ -36,9 +36,13 @@ void TTrayIcon::Loaded() {
         HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0,
                                             kInstanceMarkerSize, IDMessage.c_str());
         const DWORD error = GetLastError();
-        // A failed call leaves an earlier marker in place; the check is then skipped.
+        // A failed call leaves an earlier marker in place.
         if (mapping) FMapping.Reset(mapping);
-        if (mapping && error == ERROR_ALREADY_EXISTS && !Designing()) {
+        // A marker made by an elevated instance refuses a plain one any access:
+        // the name is held all the same, and two watchdogs would fight over
+        // one program. Any other failure skips the check.
+        const bool held = mapping ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
+        if (held && !Designing()) {
             BroadcastIdMessage();
             TApplication::Halt(kSecondInstanceExitCode);
         }

@@ -68,8 +68,9 @@ public:
     explicit TTrayIcon(TComponent* owner);
     ~TTrayIcon() override;
 
-    // The single-instance check: when another holder of IDMessage exists,
-    // broadcasts the registered message and ends the process with exit code 0
+    // The single-instance check: when another holder of IDMessage exists
+    // (also one that denies this process access to it, as an elevated one
+    // does), broadcasts the registered message and ends the process with exit code 0
     // (outside design mode). Then applies ShowApp.
     void Loaded() override;
 
