@@ -4,6 +4,12 @@
 
 #include "gui/application.h"
 
+namespace {
+
+constexpr UINT_PTR kAddRetryTimer = 1;
+
+}  // namespace
+
 ShellNotifyIconFunction TrayShellNotifyIcon = Shell_NotifyIconA;
 ChangeMessageFilterFunction TrayChangeMessageFilter = ChangeWindowMessageFilterEx;
 
@@ -108,7 +114,22 @@ bool TTrayIcon::AddIcon() {
     FillNotifyData();
     const bool added = CallShell(NIM_ADD);
     if (FToolTip.empty()) PostMessageA(FWindow.Handle(), kApplyToolTipMessage, 0, 0);
+    // Started with the session, a program can come before the shell's
+    // notification area is ready, which then refuses the icon: a hidden
+    // window would have nothing left to bring it back. The add is tried
+    // again until the shell takes it.
+    SetAddRetry(!added);
     return added;
+}
+
+void TTrayIcon::SetAddRetry(bool retry) {
+    if (retry == FAddRetry || !FWindow.Handle()) return;
+    if (retry) {
+        FAddRetry = SetTimer(FWindow.Handle(), kAddRetryTimer, kAddRetryMs, nullptr) != 0;
+    } else {
+        KillTimer(FWindow.Handle(), kAddRetryTimer);
+        FAddRetry = false;
+    }
 }
 
 bool TTrayIcon::ModifyIcon() {
@@ -121,6 +142,7 @@ bool TTrayIcon::ModifyIcon() {
 }
 
 bool TTrayIcon::DeleteIcon() {
+    SetAddRetry(false);
     return CallShell(NIM_DELETE);
 }
 
@@ -160,6 +182,15 @@ void TTrayIcon::WndProc(TMessage& message) {
             return;
         case kApplyToolTipMessage:
             SetToolTip(FToolTip);
+            message.Result = 0;
+            return;
+        case WM_TIMER:
+            if (message.WParam != kAddRetryTimer) break;
+            if (IconShown()) {
+                AddIcon();
+            } else {
+                SetAddRetry(false);
+            }
             message.Result = 0;
             return;
     }

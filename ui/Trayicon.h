@@ -51,6 +51,8 @@ inline constexpr std::size_t kMaxToolTipLength = 62;
 inline constexpr DWORD kInstanceMarkerSize = 32;
 // A second instance is no failure: it ends as a successful run would.
 inline constexpr int kSecondInstanceExitCode = 0;
+// How often an add that the shell refused is tried again.
+inline constexpr UINT kAddRetryMs = 1000;
 
 // The component reaches the shell through this pointer (Shell_NotifyIconA by
 // default) so that tests can record every call in front of the real one.
@@ -107,6 +109,7 @@ private:
     bool ModifyIcon();
     bool DeleteIcon();
     bool CallShell(DWORD message);
+    void SetAddRetry(bool retry);
     // Whether the icon belongs in the notification area now.
     bool IconShown() const { return Designing() ? FShowDesigning : FActive; }
     void DoRightClick();
@@ -121,6 +124,8 @@ private:
     bool FActive = false;
     bool FShowApp = false;
     bool FShowDesigning = false;
+    // A refused add is being tried again on a timer of FWindow.
+    bool FAddRetry = false;
     UINT FMessageId = 0;
     UINT FTaskbarCreatedId = 0;
 };
