@@ -36,10 +36,15 @@ TApplication::TApplication() {
     // Only now: a constructor that throws has no destructor to undo these.
     Application = this;
     SetExceptionSink(ShowThroughApplication);
-    if (icon_.LoadFromResourceName(GetModuleHandleW(nullptr), kMainIconResource)) {
-        const auto icon = reinterpret_cast<LPARAM>(icon_.Handle());
-        SendMessageW(Handle(), WM_SETICON, ICON_BIG, icon);
-        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, icon);
+    // Each size from the image the resource holds for it: the system would
+    // shrink the large one for the small places, and blur it.
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    if (icon_.LoadFromResourceName(module, kMainIconResource, TIconSize::Large)) {
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+    }
+    if (smallIcon_.LoadFromResourceName(module, kMainIconResource, TIconSize::Small)) {
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(smallIcon_.Handle()));
     }
 }
 

@@ -77,6 +77,7 @@ private:
     HWND mainWindow_ = nullptr;
     std::wstring title_;
     TIcon icon_;
+    TIcon smallIcon_;
     bool terminated_ = false;
     OwnedWindow window_{*this};
 };

@@ -85,7 +85,7 @@ void TTrayIcon::SetShowApp(bool value) {
 
 void TTrayIcon::SetIcon(const TIcon* value) {
     if (value == &FIcon) return;
-    FIcon.Assign(value);
+    FIcon.Assign(value, TIconSize::Small);
     ModifyIcon();
 }
 

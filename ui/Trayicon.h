@@ -81,7 +81,8 @@ public:
     // Design mode only: the icon is shown while the component sits in the designer.
     bool ShowDesigning() const { return FShowDesigning; }
     void SetShowDesigning(bool value);
-    // The component keeps a copy of its own; nullptr empties it.
+    // The component keeps a copy of its own at the small icon size, which is
+    // what the notification area draws; nullptr empties it.
     const TIcon* Icon() const { return &FIcon; }
     void SetIcon(const TIcon* value);
     bool ShowApp() const { return FShowApp; }

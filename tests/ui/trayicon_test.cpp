@@ -80,6 +80,26 @@ void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
 }
 
+// The icon's size in pixels.
+SIZE IconSize(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {0, 0};
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
+// Asks the shell itself, not the component, whether it holds the icon of
+// window: modifying an icon that is not there fails.
+bool ShellHasIcon(HWND window) {
+    TNotifyIconData probe{};
+    probe.cbSize = sizeof probe;
+    probe.Wnd = window;
+    return Shell_NotifyIconA(NIM_MODIFY, reinterpret_cast<PNOTIFYICONDATAA>(&probe)) != FALSE;
+}
+
 HICON NewIcon() {
     return CopyIcon(LoadIconA(nullptr, IDI_APPLICATION));
 }
@@ -444,6 +464,19 @@ TEST_F(TrayIconTest, TaskbarCreatedBringsTheIconBack) {
     EXPECT_STREQ(g_shellCalls[1].data.szTip, kProductTitle);
     EXPECT_EQ(g_shellCalls[1].data.hIcon, shown.Icon()->Handle());
     EXPECT_TRUE(ShellHasIcon(shown.Handle()));
+}
+
+TEST_F(TrayIconTest, HandsTheShellItsPictureAtTheSmallIconSize) {
+    TIcon large;
+    large.SetHandle(CopyIcon(LoadIconA(nullptr, IDI_APPLICATION)));
+    ASSERT_EQ(IconSize(large.Handle()).cx, GetSystemMetrics(SM_CXICON));
+    TTrayIcon icon(nullptr);
+    icon.SetIcon(&large);
+    icon.SetActive(true);
+    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+    const SIZE handed = IconSize(g_shellCalls[0].data.hIcon);
+    EXPECT_EQ(handed.cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(handed.cy, GetSystemMetrics(SM_CYSMICON));
 }
 
 TEST_F(TrayIconTest, ARefusedAddIsTriedAgainUntilTheShellTakesIt) {
