@@ -392,8 +392,8 @@ TEST_F(MainFormTest, DoubleClickOnAPathChoosesIntoThatFieldFromItsFolder) {
 
 TEST_F(MainFormTest, ClosingSavesEachFieldUnderItsKey) {
     Create();
-    EXPECT_EQ(IniFileName, Ini());
-    EXPECT_EQ(LogFileName, Log());
+    EXPECT_EQ(IniFileName, WidePath(Ini()));
+    EXPECT_EQ(LogFileName, WidePath(Log()));
     EXPECT_EQ(form->Proc1Edit->Text(), "");
     EXPECT_EQ(form->Proc2Edit->Text(), "");
     EXPECT_EQ(form->TimeIntEdit->Text(), "60");

@@ -22,8 +22,8 @@ public:
         CreateDirectoryA(directory_.c_str(), nullptr);
         savedIni_ = IniFileName;
         savedLog_ = LogFileName;
-        IniFileName = Path("quorvial.ini");
-        LogFileName = Path("quorvial.log");
+        IniFileName = WidePath(Path("quorvial.ini"));
+        LogFileName = WidePath(Path("quorvial.log"));
     }
     ~TempFiles() {
         IniFileName = savedIni_;
@@ -35,6 +35,6 @@ public:
 
 private:
     std::string directory_;
-    std::string savedIni_;
-    std::string savedLog_;
+    std::wstring savedIni_;
+    std::wstring savedLog_;
 };
