@@ -8,10 +8,21 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // message is the ANSI text of what(); wideMessage says the same where
+    // the ANSI code page cannot spell all of it (a path in another script).
+    Exception(const std::string& message, std::wstring wideMessage)
+        : std::runtime_error(message), wideMessage_(std::move(wideMessage)) {}
+
+    // Empty when what() says it all.
+    const std::wstring& WideMessage() const { return wideMessage_; }
+
+private:
+    std::wstring wideMessage_;
 };
 
 // The interval text did not convert.
@@ -24,8 +35,11 @@ public:
 class EIniFileException : public Exception {
 public:
     explicit EIniFileException(std::string_view fileName);
+    // The file's name as the ANSI code page spells it, and as it is.
+    EIniFileException(std::string_view ansiFileName, std::wstring_view fileName);
 };
 
 // The text shown in the error box: the message, with a '.' appended when it
 // is not empty and its last character sorts after '.'.
 std::string MessageForDisplay(std::string_view message);
+std::wstring MessageForDisplay(std::wstring_view message);

@@ -6,17 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Profile values are read through a buffer of this many characters.
 inline constexpr std::size_t kProfileBufferSize = 2048;
 
+// The file is named wide, so that it is found in a folder whose name the ANSI
+// code page cannot spell; sections, keys and values are ANSI text, and the
+// file keeps the bytes the ANSI profile functions would give it.
 class TIniFile {
 public:
     // fileName should be a full path: the profile API looks for a bare name
     // in the Windows directory, not in the current one.
-    explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    explicit TIniFile(std::wstring fileName) : fileName_(std::move(fileName)) {}
 
-    const std::string& FileName() const { return fileName_; }
+    const std::wstring& FileName() const { return fileName_; }
 
     // At most kProfileBufferSize - 1 characters of a value come back.
     std::string ReadString(const std::string& section, const std::string& key,
@@ -28,5 +32,5 @@ public:
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 
 private:
-    std::string fileName_;
+    std::wstring fileName_;
 };

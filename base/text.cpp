@@ -8,8 +8,28 @@ bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-bool IsPathDelimiter(char c) {
-    return c == '\\' || c == ':';
+template <typename Char>
+bool IsPathDelimiter(Char c) {
+    return c == Char('\\') || c == Char(':');
+}
+
+// One rule for the program's ANSI paths and the wide ones of its own files.
+template <typename Char>
+std::basic_string<Char> DirectoryPartOf(std::basic_string_view<Char> path) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsPathDelimiter(path[i])) end = i + 1;
+    }
+    return std::basic_string<Char>(path.substr(0, end));
+}
+
+template <typename Char>
+std::basic_string<Char> JoinPathOf(std::basic_string_view<Char> directory,
+                                   std::basic_string_view<Char> fileName) {
+    std::basic_string<Char> result(directory);
+    if (!result.empty() && result.back() != Char('\\')) result += Char('\\');
+    result += fileName;
+    return result;
 }
 
 int HexDigitValue(char c) {
@@ -73,18 +93,19 @@ std::string CutImageName(std::string_view path) {
 }
 
 std::string DirectoryPart(std::string_view path) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (IsPathDelimiter(path[i])) end = i + 1;
-    }
-    return std::string(path.substr(0, end));
+    return DirectoryPartOf(path);
+}
+
+std::wstring DirectoryPart(std::wstring_view path) {
+    return DirectoryPartOf(path);
 }
 
 std::string JoinPath(std::string_view directory, std::string_view fileName) {
-    std::string result(directory);
-    if (!result.empty() && result.back() != '\\') result += '\\';
-    result += fileName;
-    return result;
+    return JoinPathOf(directory, fileName);
+}
+
+std::wstring JoinPath(std::wstring_view directory, std::wstring_view fileName) {
+    return JoinPathOf(directory, fileName);
 }
 
 std::optional<std::int32_t> TryStrToInt(std::string_view text) {

@@ -16,11 +16,15 @@ std::string Trim(std::string_view text);
 std::string CutImageName(std::string_view path);
 
 // Everything up to and including the last '\' or ':'; empty when there is none.
+// The wide forms serve the program's own files, whose folder may have a name
+// that the ANSI code page cannot spell.
 std::string DirectoryPart(std::string_view path);
+std::wstring DirectoryPart(std::wstring_view path);
 
 // Joins a directory and a file name, adding a backslash between them unless
 // the directory is empty or already ends in one.
 std::string JoinPath(std::string_view directory, std::string_view fileName);
+std::wstring JoinPath(std::wstring_view directory, std::wstring_view fileName);
 
 // The program's integer text: leading blanks (code 32 only), then either an
 // optional sign directly followed by decimal digits that fit 32 bits, or

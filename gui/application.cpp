@@ -14,12 +14,14 @@ namespace {
 constexpr wchar_t kApplicationClass[] = L"QuorvialApplication";
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONSTOP;
 
-std::wstring ErrorBoxText(const char* message) {
-    return AnsiToWide(MessageForDisplay(message));
+std::wstring ErrorBoxText(const std::exception& error) {
+    const auto* ours = dynamic_cast<const Exception*>(&error);
+    if (ours && !ours->WideMessage().empty()) return MessageForDisplay(ours->WideMessage());
+    return AnsiToWide(MessageForDisplay(error.what()));
 }
 
-void ShowThroughApplication(const char* message) {
-    if (Application) Application->ShowException(message);
+void ShowThroughApplication(const std::exception& error) {
+    if (Application) Application->ShowException(error);
 }
 
 }  // namespace
@@ -36,10 +38,15 @@ TApplication::TApplication() {
     // Only now: a constructor that throws has no destructor to undo these.
     Application = this;
     SetExceptionSink(ShowThroughApplication);
-    if (icon_.LoadFromResourceName(GetModuleHandleW(nullptr), kMainIconResource)) {
-        const auto icon = reinterpret_cast<LPARAM>(icon_.Handle());
-        SendMessageW(Handle(), WM_SETICON, ICON_BIG, icon);
-        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, icon);
+    // Each size from the image the resource holds for it: the system would
+    // shrink the large one for the small places, and blur it.
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    if (icon_.LoadFromResourceName(module, kMainIconResource, TIconSize::Large)) {
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+    }
+    if (smallIcon_.LoadFromResourceName(module, kMainIconResource, TIconSize::Small)) {
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(smallIcon_.Handle()));
     }
 }
 
@@ -115,18 +122,22 @@ void TApplication::Minimize() {
     if (OnMinimize) OnMinimize(nullptr);
 }
 
-void TApplication::ShowException(const char* message) {
+void TApplication::ShowException(const std::exception& error) {
     // The box disables only its owner; without this the main window would
     // take clicks behind an unanswered error, and Start could stack a second
     // box on the first.
     const ModalScene scene = Scene();
     const HWND owner = ChooseModalOwner(scene);
     const ApplicationModality modal(owner, scene);
-    ShowErrorBox(owner, ErrorBoxText(message), title_);
+    ShowErrorBox(owner, ErrorBoxText(error), title_);
+}
+
+void TApplication::ShowException(const char* message) {
+    ShowException(Exception(message));
 }
 
 void TApplication::ShowStartupError(const char* message, const std::wstring& title) {
-    MessageBoxW(nullptr, ErrorBoxText(message).c_str(), title.c_str(), kErrorBoxStyle);
+    MessageBoxW(nullptr, ErrorBoxText(Exception(message)).c_str(), title.c_str(), kErrorBoxStyle);
 }
 
 void TApplication::ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <string>
 
 #include "gui/component.h"
@@ -45,7 +46,9 @@ public:
     TNotifyEvent OnMinimize;
 
     // The default error display: a stop box captioned with the title, modal
-    // to the whole application.
+    // to the whole application. It shows the error's wide text where it has
+    // one (a path the code page cannot spell), else its ANSI message.
+    void ShowException(const std::exception& error);
     void ShowException(const char* message);
     // The same box for an error before any application object exists (its
     // own window could not be created): owned by no window.
@@ -77,6 +80,7 @@ private:
     HWND mainWindow_ = nullptr;
     std::wstring title_;
     TIcon icon_;
+    TIcon smallIcon_;
     bool terminated_ = false;
     OwnedWindow window_{*this};
 };

@@ -99,7 +99,7 @@ LRESULT CALLBACK HandlerWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     try {
         result = handler->HandleMessage(window, message, wParam, lParam);
     } catch (const std::exception& e) {
-        ReportException(e.what());
+        ReportException(e);
     } catch (...) {
         ReportException("Unknown error");
     }
@@ -148,6 +148,10 @@ void SetExceptionSink(ExceptionSink sink) {
     g_exceptionSink = sink;
 }
 
+void ReportException(const std::exception& error) {
+    if (g_exceptionSink) g_exceptionSink(error);
+}
+
 void ReportException(const char* message) {
-    if (g_exceptionSink) g_exceptionSink(message);
+    ReportException(Exception(message));
 }

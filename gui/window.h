@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <exception>
+
 class WindowHandler {
 public:
     WindowHandler() = default;
@@ -88,7 +90,10 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 // Called with the exception that a handler let escape; no exception may cross
 // a window procedure into the system's code. The application installs its
-// error display here.
-using ExceptionSink = void (*)(const char* message);
+// error display here. The exception itself travels, not only its ANSI
+// text: it may name a file that the code page cannot spell.
+using ExceptionSink = void (*)(const std::exception& error);
 void SetExceptionSink(ExceptionSink sink);
+void ReportException(const std::exception& error);
+// The same for a message alone.
 void ReportException(const char* message);

@@ -4,6 +4,12 @@
 
 #include "gui/application.h"
 
+namespace {
+
+constexpr UINT_PTR kAddRetryTimer = 1;
+
+}  // namespace
+
 ShellNotifyIconFunction TrayShellNotifyIcon = Shell_NotifyIconA;
 ChangeMessageFilterFunction TrayChangeMessageFilter = ChangeWindowMessageFilterEx;
 
@@ -36,9 +42,13 @@ void TTrayIcon::Loaded() {
         HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0,
                                             kInstanceMarkerSize, IDMessage.c_str());
         const DWORD error = GetLastError();
-        // A failed call leaves an earlier marker in place; the check is then skipped.
+        // A failed call leaves an earlier marker in place.
         if (mapping) FMapping.Reset(mapping);
-        if (mapping && error == ERROR_ALREADY_EXISTS && !Designing()) {
+        // A marker made by an elevated instance refuses a plain one any access:
+        // the name is held all the same, and two watchdogs would fight over
+        // one program. Any other failure skips the check.
+        const bool held = mapping ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
+        if (held && !Designing()) {
             BroadcastIdMessage();
             TApplication::Halt(kSecondInstanceExitCode);
         }
@@ -75,7 +85,7 @@ void TTrayIcon::SetShowApp(bool value) {
 
 void TTrayIcon::SetIcon(const TIcon* value) {
     if (value == &FIcon) return;
-    FIcon.Assign(value);
+    FIcon.Assign(value, TIconSize::Small);
     ModifyIcon();
 }
 
@@ -104,7 +114,22 @@ bool TTrayIcon::AddIcon() {
     FillNotifyData();
     const bool added = CallShell(NIM_ADD);
     if (FToolTip.empty()) PostMessageA(FWindow.Handle(), kApplyToolTipMessage, 0, 0);
+    // Started with the session, a program can come before the shell's
+    // notification area is ready, which then refuses the icon: a hidden
+    // window would have nothing left to bring it back. The add is tried
+    // again until the shell takes it.
+    SetAddRetry(!added);
     return added;
+}
+
+void TTrayIcon::SetAddRetry(bool retry) {
+    if (retry == FAddRetry || !FWindow.Handle()) return;
+    if (retry) {
+        FAddRetry = SetTimer(FWindow.Handle(), kAddRetryTimer, kAddRetryMs, nullptr) != 0;
+    } else {
+        KillTimer(FWindow.Handle(), kAddRetryTimer);
+        FAddRetry = false;
+    }
 }
 
 bool TTrayIcon::ModifyIcon() {
@@ -117,6 +142,7 @@ bool TTrayIcon::ModifyIcon() {
 }
 
 bool TTrayIcon::DeleteIcon() {
+    SetAddRetry(false);
     return CallShell(NIM_DELETE);
 }
 
@@ -156,6 +182,15 @@ void TTrayIcon::WndProc(TMessage& message) {
             return;
         case kApplyToolTipMessage:
             SetToolTip(FToolTip);
+            message.Result = 0;
+            return;
+        case WM_TIMER:
+            if (message.WParam != kAddRetryTimer) break;
+            if (IconShown()) {
+                AddIcon();
+            } else {
+                SetAddRetry(false);
+            }
             message.Result = 0;
             return;
     }

@@ -51,6 +51,8 @@ inline constexpr std::size_t kMaxToolTipLength = 62;
 inline constexpr DWORD kInstanceMarkerSize = 32;
 // A second instance is no failure: it ends as a successful run would.
 inline constexpr int kSecondInstanceExitCode = 0;
+// How often an add that the shell refused is tried again.
+inline constexpr UINT kAddRetryMs = 1000;
 
 // The component reaches the shell through this pointer (Shell_NotifyIconA by
 // default) so that tests can record every call in front of the real one.
@@ -68,8 +70,9 @@ public:
     explicit TTrayIcon(TComponent* owner);
     ~TTrayIcon() override;
 
-    // The single-instance check: when another holder of IDMessage exists,
-    // broadcasts the registered message and ends the process with exit code 0
+    // The single-instance check: when another holder of IDMessage exists
+    // (also one that denies this process access to it, as an elevated one
+    // does), broadcasts the registered message and ends the process with exit code 0
     // (outside design mode). Then applies ShowApp.
     void Loaded() override;
 
@@ -78,7 +81,8 @@ public:
     // Design mode only: the icon is shown while the component sits in the designer.
     bool ShowDesigning() const { return FShowDesigning; }
     void SetShowDesigning(bool value);
-    // The component keeps a copy of its own; nullptr empties it.
+    // The component keeps a copy of its own at the small icon size, which is
+    // what the notification area draws; nullptr empties it.
     const TIcon* Icon() const { return &FIcon; }
     void SetIcon(const TIcon* value);
     bool ShowApp() const { return FShowApp; }
@@ -106,6 +110,7 @@ private:
     bool ModifyIcon();
     bool DeleteIcon();
     bool CallShell(DWORD message);
+    void SetAddRetry(bool retry);
     // Whether the icon belongs in the notification area now.
     bool IconShown() const { return Designing() ? FShowDesigning : FActive; }
     void DoRightClick();
@@ -120,6 +125,8 @@ private:
     bool FActive = false;
     bool FShowApp = false;
     bool FShowDesigning = false;
+    // A refused add is being tried again on a timer of FWindow.
+    bool FAddRetry = false;
     UINT FMessageId = 0;
     UINT FTaskbarCreatedId = 0;
 };

@@ -68,6 +68,11 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     SetClientSize(kMainForm.clientWidth, kMainForm.clientHeight);
     FIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
     SetIcon(FIcon.Handle());
+    // The caption and the notification area draw the small size: the image
+    // the resource holds for it, not the large one shrunk.
+    FSmallIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource,
+                                    TIconSize::Small);
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon.Handle()));
 
     // The controls are the first components the form owns, so a row of the
     // description is also the control's place in the order of ownership.
@@ -119,7 +124,7 @@ void TQuorvialForm::FormCreate(TComponent*) {
     Application->OnMinimize = [this](TComponent* sender) { ApplicationMinimize(sender); };
 
     TrayIcon = new TTrayIcon(QuorvialForm);
-    TrayIcon->SetIcon(&QuorvialForm->FIcon);
+    TrayIcon->SetIcon(&QuorvialForm->FSmallIcon);
     TrayIcon->OnDblClick = [this](TComponent* sender) { TrayIconDblClick(sender); };
     TrayIcon->SetToolTip(kProductTitle);
     TrayIcon->IDMessage = kInstanceName;

@@ -78,6 +78,7 @@ private:
 
     TTrayIcon* TrayIcon = nullptr;
     TIcon FIcon;
+    TIcon FSmallIcon;
 
     // What the window hands to the watch cycle at every Start, Stop and tick:
     // itself as the cycle's host, and the system's processes.

@@ -40,7 +40,7 @@ std::string ShortDateText(const SYSTEMTIME& localTime) {
 
 void AppendToLog(const std::string& line) {
     // Readers of the log may keep it open between events; writers may not.
-    const ScopedHandle file(CreateFileA(LogFileName.c_str(), GENERIC_READ | GENERIC_WRITE,
+    const ScopedHandle file(CreateFileW(LogFileName.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;  // the line is lost; the watch goes on

@@ -4,11 +4,11 @@
 
 #include "base/text.h"
 
-std::string IniFileName = kIniFileBareName;
-std::string LogFileName = kLogFileBareName;
+std::wstring IniFileName = kIniFileBareName;
+std::wstring LogFileName = kLogFileBareName;
 
-void PlaceFilesBeside(std::string_view executablePath) {
-    const std::string directory = DirectoryPart(executablePath);
+void PlaceFilesBeside(std::wstring_view executablePath) {
+    const std::wstring directory = DirectoryPart(executablePath);
     IniFileName = JoinPath(directory, kIniFileBareName);
     LogFileName = JoinPath(directory, kLogFileBareName);
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
-extern std::string IniFileName;  // "quorvial.ini" until the files are placed
-extern std::string LogFileName;  // "quorvial.log" until the files are placed
+// The full paths of the program's two files, wide: the folder they share
+// with the executable may have a name that the ANSI code page cannot spell.
+extern std::wstring IniFileName;  // "quorvial.ini" until the files are placed
+extern std::wstring LogFileName;  // "quorvial.log" until the files are placed
 
-inline constexpr char kIniFileBareName[] = "quorvial.ini";
-inline constexpr char kLogFileBareName[] = "quorvial.log";
+inline constexpr wchar_t kIniFileBareName[] = L"quorvial.ini";
+inline constexpr wchar_t kLogFileBareName[] = L"quorvial.log";
 inline constexpr char kSettingsSection[] = "Process";
 inline constexpr char kWatchedKey[] = "Process1";
 inline constexpr char kCompanionKey[] = "Process2";
@@ -20,7 +22,7 @@ inline constexpr std::int32_t kMaxInterval = 600;
 inline constexpr std::int32_t kDefaultInterval = 60;
 
 // Sets both names to the bare file names joined to the executable's directory.
-void PlaceFilesBeside(std::string_view executablePath);
+void PlaceFilesBeside(std::wstring_view executablePath);
 
 // Brings an interval into 10..600, the range of the interval field.
 std::int32_t ClampInterval(std::int32_t interval);

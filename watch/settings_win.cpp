@@ -11,13 +11,15 @@ constexpr DWORD kMaxLongPath = 32768;
 
 }  // namespace
 
-std::string ExecutablePath() {
-    // GetModuleFileNameA cuts a path that does not fit and returns the buffer
+std::wstring ExecutablePath() {
+    // Wide: the ANSI form turns every letter that the code page cannot spell
+    // into '?', and a folder named so is then never found.
+    // GetModuleFileNameW cuts a path that does not fit and returns the buffer
     // size then; a bigger buffer is tried until the whole path fits.
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD size = static_cast<DWORD>(path.size());
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), size);
         if (length < size || size >= kMaxLongPath) {
             path.resize(length);
             return path;

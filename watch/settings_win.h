@@ -6,7 +6,7 @@
 #include "watch/settings.h"
 
 // The full path of the running executable, as the system reports it.
-std::string ExecutablePath();
+std::wstring ExecutablePath();
 // Places the settings file and the log beside the executable.
 void PlaceFiles();
 

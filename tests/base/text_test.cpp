@@ -46,6 +46,15 @@ TEST(JoinPath, PutsExactlyOneBackslashBetween) {
     EXPECT_EQ(JoinPath("C:", "quorvial.ini"), "C:\\quorvial.ini");
 }
 
+TEST(JoinPath, TheWideFormsFollowTheSameRule) {
+    const std::wstring folder = L"C:\\\u0418\u0432\u0430\u043d";
+    EXPECT_EQ(DirectoryPart(folder + L"\\quorvial.exe"), folder + L"\\");
+    EXPECT_EQ(DirectoryPart(std::wstring(L"quorvial.exe")), L"");
+    EXPECT_EQ(JoinPath(folder, L"quorvial.ini"), folder + L"\\quorvial.ini");
+    EXPECT_EQ(JoinPath(folder + L"\\", L"quorvial.ini"), folder + L"\\quorvial.ini");
+    EXPECT_EQ(JoinPath(std::wstring(), L"quorvial.ini"), L"quorvial.ini");
+}
+
 TEST(TryStrToInt, FollowsTheIntegerTextRule) {
     struct Case {
         const char* text;
@@ -97,6 +106,13 @@ TEST(Errors, CarryTheTextsTheOperatorSees) {
     EXPECT_STREQ(EConvertError("1x").what(), "'1x' is not a valid integer value");
     EXPECT_STREQ(EIniFileException("C:\\q\\quorvial.ini").what(),
                  "Unable to write to C:\\q\\quorvial.ini");
+    EXPECT_TRUE(EIniFileException("C:\\q\\quorvial.ini").WideMessage().empty());
+    // A file the code page cannot spell: the wide text names it as it is.
+    const EIniFileException unspelled("C:\\????\\quorvial.ini",
+                                      L"C:\\\u0418\u0432\u0430\u043d\\quorvial.ini");
+    EXPECT_STREQ(unspelled.what(), "Unable to write to C:\\????\\quorvial.ini");
+    EXPECT_EQ(unspelled.WideMessage(),
+              L"Unable to write to C:\\\u0418\u0432\u0430\u043d\\quorvial.ini");
 }
 
 TEST(MessageForDisplay, AppendsAFullStopAfterCharactersBeyondIt) {
@@ -108,4 +124,10 @@ TEST(MessageForDisplay, AppendsAFullStopAfterCharactersBeyondIt) {
     EXPECT_EQ(MessageForDisplay("(x)"), "(x)");       // ')' sorts before '.'
     EXPECT_EQ(MessageForDisplay(""), "");
     EXPECT_EQ(MessageForDisplay("\xfd"), "\xfd.");  // high bytes count as above
+    // The wide text follows the same rule.
+    EXPECT_EQ(MessageForDisplay(L"Unable to write to C:\\q.ini"), L"Unable to write to C:\\q.ini.");
+    EXPECT_EQ(MessageForDisplay(L"Done."), L"Done.");
+    EXPECT_EQ(MessageForDisplay(L"Stop!"), L"Stop!");
+    EXPECT_EQ(MessageForDisplay(L"\u0418"), L"\u0418.");
+    EXPECT_EQ(MessageForDisplay(std::wstring_view()), L"");
 }

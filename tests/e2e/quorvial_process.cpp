@@ -60,33 +60,40 @@ BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM data) {
 
 }  // namespace
 
-Sandbox::Sandbox() {
-    char base[MAX_PATH] = {};
-    GetTempPathA(sizeof base, base);
+Sandbox::Sandbox(const std::wstring& nameTag) {
+    wchar_t base[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, base);
     static int counter = 0;
-    directory_ = std::string(base) + "qv_e2e_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 std::to_string(++counter);
-    CreateDirectoryA(directory_.c_str(), nullptr);
-    CopyFileA(HelperPath("quorvial.exe").c_str(), Exe().c_str(), FALSE);
+    directory_ = std::wstring(base) + L"qv_e2e_" + nameTag +
+                 std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
+    CreateDirectoryW(directory_.c_str(), nullptr);
+    CopyFileW(WidePath(HelperPath("quorvial.exe")).c_str(), WideFile(L"quorvial.exe").c_str(),
+              FALSE);
 }
 
 Sandbox::~Sandbox() {
     RemoveTree(directory_);
 }
 
+std::string Sandbox::Directory() const {
+    return WideToAnsi(directory_);
+}
+
 void Sandbox::WriteSettings(const std::string& watched, const std::string& companion,
                             const std::string& interval) const {
-    WriteFileBytes(Ini(), "[Process]\r\nProcess1=" + watched + "\r\nProcess2=" + companion +
-                              "\r\nTestInterval=" + interval + "\r\n");
+    WriteFileBytes(WideFile(L"quorvial.ini"), "[Process]\r\nProcess1=" + watched +
+                                                  "\r\nProcess2=" + companion +
+                                                  "\r\nTestInterval=" + interval + "\r\n");
 }
 
 std::vector<std::string> Sandbox::LogMessages() const {
-    return MessagesOf(ReadFileBytes(Log()));
+    return MessagesOf(ReadFileBytes(WideFile(L"quorvial.log")));
 }
 
 QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
-    std::string commandLine = "\"" + sandbox.Exe() + "\"";
-    STARTUPINFOA startup{};
+    const std::wstring exe = sandbox.WideFile(L"quorvial.exe");
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (showCommand >= 0) {
         startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -94,8 +101,8 @@ QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
     }
     // Started from another folder, so the files can only land beside the
     // executable if the program puts them there itself.
-    if (!CreateProcessA(sandbox.Exe().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &info_)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info_)) {
         info_ = {};
     }
 }

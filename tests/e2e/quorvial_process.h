@@ -8,19 +8,24 @@
 #include <string>
 #include <vector>
 
-// A folder with a copy of quorvial.exe, removed with everything in it.
+// A folder with a copy of quorvial.exe, removed with everything in it. Its
+// name may hold letters that the ANSI code page cannot spell: the ANSI forms
+// of its paths are then not the folder's, and only the wide ones reach it.
 class Sandbox {
 public:
-    Sandbox();
+    // nameTag goes into the folder's name.
+    explicit Sandbox(const std::wstring& nameTag = L"");
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    const std::string& Directory() const { return directory_; }
-    std::string Path(const std::string& name) const { return directory_ + "\\" + name; }
+    std::string Directory() const;
+    std::string Path(const std::string& name) const { return Directory() + "\\" + name; }
     std::string Exe() const { return Path("quorvial.exe"); }
     std::string Ini() const { return Path("quorvial.ini"); }
     std::string Log() const { return Path("quorvial.log"); }
+    const std::wstring& WideDirectory() const { return directory_; }
+    std::wstring WideFile(const std::wstring& name) const { return directory_ + L"\\" + name; }
 
     void WriteSettings(const std::string& watched, const std::string& companion,
                        const std::string& interval) const;
@@ -28,7 +33,7 @@ public:
     std::vector<std::string> LogMessages() const;
 
 private:
-    std::string directory_;
+    std::wstring directory_;
 };
 
 // One run of quorvial.exe. Ends it when the object goes: by closing its

@@ -7,9 +7,19 @@
 #include <string>
 #include <vector>
 
+// Each takes a path as ANSI text or, for a folder whose name the code page
+// cannot spell, as wide text; the ANSI forms go through the wide ones.
+inline std::wstring WidePath(const std::string& path) {
+    const int size = static_cast<int>(path.size());
+    std::wstring wide(path.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), size)));
+    return wide;
+}
+
 // Reads a whole file as bytes; empty when it cannot be opened.
-inline std::string ReadFileBytes(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+inline std::string ReadFileBytes(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string bytes;
@@ -21,11 +31,14 @@ inline std::string ReadFileBytes(const std::string& path) {
     CloseHandle(file);
     return bytes;
 }
+inline std::string ReadFileBytes(const std::string& path) {
+    return ReadFileBytes(WidePath(path));
+}
 
 // Replaces the file's contents; false when it cannot be written whole.
-inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+inline bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const BOOL ok =
@@ -33,30 +46,39 @@ inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     CloseHandle(file);
     return ok && written == bytes.size();
 }
+inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    return WriteFileBytes(WidePath(path), bytes);
+}
 
+inline bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 inline bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FileExists(WidePath(path));
 }
 
 // Removes a directory with everything in it, read-only files included.
-inline void RemoveTree(const std::string& directory) {
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+inline void RemoveTree(const std::wstring& directory) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = directory + "\\" + name;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = directory + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(path);
             } else {
-                DeleteFileA(path.c_str());
+                DeleteFileW(path.c_str());
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(directory.c_str());
+    RemoveDirectoryW(directory.c_str());
+}
+inline void RemoveTree(const std::string& directory) {
+    RemoveTree(WidePath(directory));
 }
 
 // The lines of a log, each with its CR LF.

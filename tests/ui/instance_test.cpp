@@ -7,18 +7,14 @@
 
 #include "base/handle.h"
 #include "gui/hiddenwindow.h"
+#include "tests/helpers/launch.h"
 
 namespace {
 
 constexpr int kSurvived = 7;  // tray_helper: every step ran
 constexpr DWORD kProcessTimeoutMs = 30000;
 
-std::string HelperPath() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    return dir.substr(0, dir.find_last_of('\\') + 1) + "tray_helper.exe";
-}
+constexpr char kTrayHelper[] = "tray_helper.exe";
 
 // A name no other test or run shares.
 std::string UniqueName(const char* what) {
@@ -26,7 +22,7 @@ std::string UniqueName(const char* what) {
 }
 
 ScopedHandle Start(const std::string& arguments) {
-    std::string commandLine = "\"" + HelperPath() + "\" " + arguments;
+    std::string commandLine = "\"" + HelperPath(kTrayHelper) + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -132,6 +128,38 @@ TEST(SingleInstance, OneProcessEndsExactlyWhenTheRunTimeCheckFindsTheName) {
         Pump();
         EXPECT_EQ(listener.heard, c.exitCode == 0 ? 1 : 0);
     }
+}
+
+TEST(SingleInstance, AMarkerThatRefusesAccessIsAnotherInstanceAnyOtherFailureIsNot) {
+    const std::string denied = UniqueName("denied");
+    const ChildProcess holder(HelperPath(kTrayHelper), "deny " + denied + " 60000");
+    ASSERT_TRUE(holder.Ready());
+    // An object of another kind under the name: the mapping fails otherwise.
+    const std::string otherKind = UniqueName("event");
+    const ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, otherKind.c_str()));
+    ASSERT_TRUE(event);
+
+    struct Case {
+        const char* label;
+        const std::string& name;
+        const char* steps;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"denied", denied, "r", 0},
+        {"denied-in-designer", denied, "d", kSurvived},
+        {"other-kind", otherKind, "r", kSurvived},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        BroadcastListener listener(c.name);
+        const ScopedHandle process = Start("loaded " + c.name + " " + c.steps);
+        ASSERT_TRUE(process);
+        EXPECT_EQ(Finish(process), c.exitCode);
+        Pump();
+        EXPECT_EQ(listener.heard, c.exitCode == 0 ? 1 : 0);
+    }
+    EXPECT_TRUE(holder.Running());
 }
 
 }  // namespace

@@ -220,8 +220,11 @@ TEST_F(MainFormTest, IsLaidOutAsDesignedAndStartsLaunching) {
     const auto taskbarIcon =
         reinterpret_cast<HICON>(SendMessageW(app.Handle(), WM_GETICON, ICON_BIG, 0));
     EXPECT_NE(taskbarIcon, nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(app.Handle(), WM_GETICON, ICON_SMALL, 0)),
-              taskbarIcon);
+    // The small one is an image of its own (icon_size_test.cpp shows its size).
+    const auto smallTaskbarIcon =
+        reinterpret_cast<HICON>(SendMessageW(app.Handle(), WM_GETICON, ICON_SMALL, 0));
+    EXPECT_NE(smallTaskbarIcon, nullptr);
+    EXPECT_NE(smallTaskbarIcon, taskbarIcon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form->Handle(), WM_GETICON, ICON_BIG, 0)),
               form->Icon());
     ASSERT_EQ(g_shellCalls.size(), 1u);
@@ -389,8 +392,8 @@ TEST_F(MainFormTest, DoubleClickOnAPathChoosesIntoThatFieldFromItsFolder) {
 
 TEST_F(MainFormTest, ClosingSavesEachFieldUnderItsKey) {
     Create();
-    EXPECT_EQ(IniFileName, Ini());
-    EXPECT_EQ(LogFileName, Log());
+    EXPECT_EQ(IniFileName, WidePath(Ini()));
+    EXPECT_EQ(LogFileName, WidePath(Log()));
     EXPECT_EQ(form->Proc1Edit->Text(), "");
     EXPECT_EQ(form->Proc2Edit->Text(), "");
     EXPECT_EQ(form->TimeIntEdit->Text(), "60");

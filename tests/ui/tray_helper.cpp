@@ -6,6 +6,10 @@
 //                                     named event is set
 //   tray_helper click LOG MS          an active icon; appends its events to
 //                                     LOG and ends at the first double click
+//   tray_helper deny NAME MS          holds a marker of NAME that grants no
+//                                     one any access, as an elevated instance's
+//                                     does to a plain one, for MS; sets the
+//                                     helpers' ready event once it holds it
 // Exit codes: kSurvived when every step ran, kTimedOut when a wait ran out,
 // kBadArguments; a single-instance check that ends the process gives 0.
 #include <windows.h>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "gui/application.h"
+#include "tests/helpers/launch.h"
 #include "ui/Trayicon.h"
 
 namespace {
@@ -66,6 +71,26 @@ int Hold(const std::string& name, const char* eventName, DWORD timeoutMs) {
     return stopped ? kSurvived : kTimedOut;
 }
 
+int Deny(const std::string& name, DWORD timeoutMs) {
+    // An empty DACL grants nothing (a missing one would grant everything).
+    ACL emptyAcl;
+    SECURITY_DESCRIPTOR descriptor;
+    if (!InitializeAcl(&emptyAcl, sizeof emptyAcl, ACL_REVISION) ||
+        !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyAcl, FALSE)) {
+        return kBadArguments;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    const ScopedHandle marker(CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READONLY,
+                                                 0, kInstanceMarkerSize, name.c_str()));
+    if (!marker) return kBadArguments;
+    const ScopedHandle ready(
+        OpenEventA(EVENT_MODIFY_STATE, FALSE, HelperReadyEventName(GetCurrentProcessId()).c_str()));
+    if (ready) SetEvent(ready.Get());
+    Sleep(timeoutMs);
+    return kSurvived;
+}
+
 void Append(const char* path, const char* line) {
     if (FILE* file = std::fopen(path, "ab")) {  // binary: plain \n lines for the script
         std::fprintf(file, "%s\n", line);
@@ -98,6 +123,7 @@ int main(int argc, char** argv) {
     if (mode == "loaded" && argc >= 3) return Loaded(argv[2], argc - 3, argv + 3);
     if (mode == "hold" && argc == 5)
         return Hold(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10));
+    if (mode == "deny" && argc == 4) return Deny(argv[2], std::strtoul(argv[3], nullptr, 10));
     if (mode == "click" && argc == 4) return Click(argv[2], std::strtoul(argv[3], nullptr, 10));
     return kBadArguments;
 }

@@ -20,11 +20,16 @@ struct ShellCall {
     bool accepted;
 };
 std::vector<ShellCall> g_shellCalls;
+// Adds still to be refused, as a notification area that is not ready yet
+// refuses them; the shell itself never hears of those.
+int g_addsToRefuse = 0;
 
 BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAA data) {
     ShellCall call{message, {}, false};
     std::memcpy(&call.data, data, sizeof call.data);
-    const BOOL result = Shell_NotifyIconA(message, data);
+    const bool refused = message == NIM_ADD && g_addsToRefuse > 0;
+    if (refused) --g_addsToRefuse;
+    const BOOL result = refused ? FALSE : Shell_NotifyIconA(message, data);
     call.accepted = result != FALSE;
     g_shellCalls.push_back(call);
     return result;
@@ -59,6 +64,34 @@ void Pump() {
     }
 }
 
+// Pumps until done() holds or timeoutMs has passed; returns done().
+template <typename Done>
+bool PumpUntil(Done done, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        Pump();
+        if (done()) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+// The icon's size in pixels.
+SIZE IconSize(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {0, 0};
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
 // Asks the shell itself, not the component, whether it holds the icon of
 // window: modifying an icon that is not there fails.
 bool ShellHasIcon(HWND window) {
@@ -78,6 +111,7 @@ protected:
         ASSERT_NE(application_.Handle(), nullptr) << "no display?";
         g_shellCalls.clear();
         g_filterCalls.clear();
+        g_addsToRefuse = 0;
         TrayShellNotifyIcon = RecordShellCall;
         TrayChangeMessageFilter = RecordFilterCall;
     }
@@ -430,6 +464,68 @@ TEST_F(TrayIconTest, TaskbarCreatedBringsTheIconBack) {
     EXPECT_STREQ(g_shellCalls[1].data.szTip, kProductTitle);
     EXPECT_EQ(g_shellCalls[1].data.hIcon, shown.Icon()->Handle());
     EXPECT_TRUE(ShellHasIcon(shown.Handle()));
+}
+
+TEST_F(TrayIconTest, HandsTheShellItsPictureAtTheSmallIconSize) {
+    TIcon large;
+    large.SetHandle(CopyIcon(LoadIconA(nullptr, IDI_APPLICATION)));
+    ASSERT_EQ(IconSize(large.Handle()).cx, GetSystemMetrics(SM_CXICON));
+    TTrayIcon icon(nullptr);
+    icon.SetIcon(&large);
+    icon.SetActive(true);
+    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+    const SIZE handed = IconSize(g_shellCalls[0].data.hIcon);
+    EXPECT_EQ(handed.cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(handed.cy, GetSystemMetrics(SM_CYSMICON));
+}
+
+TEST_F(TrayIconTest, ARefusedAddIsTriedAgainUntilTheShellTakesIt) {
+    TIcon picture;
+    picture.SetHandle(NewIcon());
+    TTrayIcon icon(nullptr);
+    icon.SetIcon(&picture);
+    icon.SetToolTip(kProductTitle);
+    icon.OnDblClick = [&](TComponent*) { ShowWindow(AppWindow(), SW_SHOWNORMAL); };
+    ASSERT_FALSE(IsWindowVisible(AppWindow()));
+
+    g_addsToRefuse = 2;
+    icon.SetActive(true);
+    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+    EXPECT_FALSE(g_shellCalls[0].accepted);
+    ASSERT_TRUE(PumpUntil([&] { return ShellHasIcon(icon.Handle()); }, 30 * kAddRetryMs));
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_ADD, NIM_ADD}));
+    EXPECT_FALSE(g_shellCalls[1].accepted);
+    EXPECT_TRUE(g_shellCalls[2].accepted);
+    EXPECT_STREQ(g_shellCalls[2].data.szTip, kProductTitle);
+    EXPECT_EQ(g_shellCalls[2].data.hIcon, icon.Icon()->Handle());
+
+    // Taken once, the icon is left alone: a pause of several retry periods
+    // shows that no further add comes.
+    PumpFor(3 * kAddRetryMs);
+    EXPECT_EQ(g_shellCalls.size(), 3u);
+
+    // And it brings the hidden application back.
+    PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(AppWindow()));
+}
+
+TEST_F(TrayIconTest, RetriesEndWhenTheIconIsNoLongerWanted) {
+    TTrayIcon icon(nullptr);
+    icon.SetToolTip(kProductTitle);
+    g_addsToRefuse = 1000;
+    icon.SetActive(true);
+    ASSERT_TRUE(PumpUntil([] { return g_shellCalls.size() >= 2; }, 30 * kAddRetryMs))
+        << "a refused add is tried again";
+    icon.SetActive(false);
+    const std::size_t calls = g_shellCalls.size();
+    EXPECT_EQ(g_shellCalls.back().message, static_cast<DWORD>(NIM_DELETE));
+    // A pause of several retry periods: no add comes after the icon was let go.
+    PumpFor(3 * kAddRetryMs);
+    EXPECT_EQ(g_shellCalls.size(), calls);
+    for (std::size_t i = 0; i + 1 < calls; ++i) {
+        EXPECT_EQ(g_shellCalls[i].message, static_cast<DWORD>(NIM_ADD)) << i;
+    }
 }
 
 }  // namespace

@@ -16,15 +16,20 @@ TEST(IntervalFromSettings, DefaultsAndClamps) {
 }
 
 TEST(PlaceFilesBeside, PutsBothFilesInTheExecutablesDirectory) {
-    PlaceFilesBeside("C:\\Program Files\\Quorvial\\quorvial.exe");
-    EXPECT_EQ(IniFileName, "C:\\Program Files\\Quorvial\\quorvial.ini");
-    EXPECT_EQ(LogFileName, "C:\\Program Files\\Quorvial\\quorvial.log");
-
-    PlaceFilesBeside("D:\\quorvial.exe");  // a drive root keeps one backslash
-    EXPECT_EQ(IniFileName, "D:\\quorvial.ini");
-    EXPECT_EQ(LogFileName, "D:\\quorvial.log");
-
-    PlaceFilesBeside("quorvial.exe");
-    EXPECT_EQ(IniFileName, "quorvial.ini");
-    EXPECT_EQ(LogFileName, "quorvial.log");
+    struct Case {
+        const wchar_t* executable;
+        const wchar_t* directory;
+    } cases[] = {
+        {L"C:\\Program Files\\Quorvial\\quorvial.exe", L"C:\\Program Files\\Quorvial\\"},
+        {L"D:\\quorvial.exe", L"D:\\"},  // a drive root keeps one backslash
+        {L"quorvial.exe", L""},
+        // A folder whose name no ANSI code page but the Cyrillic ones can spell.
+        {L"C:\\Users\\\u0418\u0432\u0430\u043d\\Desktop\\Quorvial\\quorvial.exe",
+         L"C:\\Users\\\u0418\u0432\u0430\u043d\\Desktop\\Quorvial\\"},
+    };
+    for (const Case& c : cases) {
+        PlaceFilesBeside(c.executable);
+        EXPECT_EQ(IniFileName, std::wstring(c.directory) + L"quorvial.ini");
+        EXPECT_EQ(LogFileName, std::wstring(c.directory) + L"quorvial.log");
+    }
 }

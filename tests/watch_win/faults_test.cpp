@@ -71,7 +71,7 @@ protected:
 using LogFault = std::function<std::shared_ptr<void>(const TempFiles& files)>;
 
 std::shared_ptr<void> HoldLog(DWORD access, DWORD share) {
-    const HANDLE file = CreateFileA(LogFileName.c_str(), access, share, nullptr, OPEN_ALWAYS,
+    const HANDLE file = CreateFileW(LogFileName.c_str(), access, share, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
     return std::shared_ptr<void>(file, [](HANDLE h) { CloseHandle(h); });
@@ -79,8 +79,8 @@ std::shared_ptr<void> HoldLog(DWORD access, DWORD share) {
 
 // Points the log elsewhere until the fault ends.
 std::shared_ptr<void> MoveLog(const std::string& path) {
-    const std::string saved = LogFileName;
-    LogFileName = path;
+    const std::wstring saved = LogFileName;
+    LogFileName = WidePath(path);
     return std::shared_ptr<void>(nullptr, [saved](void*) { LogFileName = saved; });
 }
 
@@ -90,7 +90,7 @@ std::shared_ptr<void> LockLogInAnotherProcess() {
     auto holder = std::make_shared<ChildProcess>(kHealthyHelper,
                                                  "--lifetime " + std::to_string(kHolderLifetimeS));
     EXPECT_TRUE(holder->Ready());
-    const HANDLE file = CreateFileA(LogFileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    const HANDLE file = CreateFileW(LogFileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
     HANDLE remote = nullptr;
@@ -133,7 +133,7 @@ TEST_F(WatchFaults, TheLogFailsYetTheCheckActsAndTheNextOneLogsAgain) {
     const std::string watched = HelperPath(kWindowlessHelper);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileA(LogFileName.c_str());
+        DeleteFileW(LogFileName.c_str());
         CheckEveryTickHost host(watched);
         {
             const auto fault = c.fault(files);
@@ -178,7 +178,7 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        DeleteFileA(LogFileName.c_str());
+        DeleteFileW(LogFileName.c_str());
         ChildProcess guarded(kWindowlessHelper, c.option);
         ASSERT_TRUE(guarded.Ready());
         // What the owner's DACL lets through, measured before the check.

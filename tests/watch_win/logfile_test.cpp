@@ -104,7 +104,7 @@ TEST(LogMessage, AppendsWhileAReaderHoldsTheLog) {
     TempFiles files;
     LogMessage("first");
     const HANDLE reader =
-        CreateFileA(LogFileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        CreateFileW(LogFileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     LogMessage("second");
@@ -120,7 +120,7 @@ TEST(LogMessage, DropsTheLineSilentlyWhenItCannotWrite) {
     // Another writer, even one that shares everything, keeps us out: two
     // writers at the end of one file would interleave their lines.
     const HANDLE writer =
-        CreateFileA(LogFileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        CreateFileW(LogFileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     LogMessage("lost");
@@ -128,9 +128,9 @@ TEST(LogMessage, DropsTheLineSilentlyWhenItCannotWrite) {
     EXPECT_EQ(Lines(files.Log()).size(), 1u);
 
     // A log name that is a directory cannot be opened at all.
-    LogFileName = files.Path("folder");
-    CreateDirectoryA(LogFileName.c_str(), nullptr);
+    LogFileName = WidePath(files.Path("folder"));
+    CreateDirectoryW(LogFileName.c_str(), nullptr);
     LogMessage("lost too");
-    EXPECT_EQ(GetFileAttributesA(LogFileName.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+    EXPECT_EQ(GetFileAttributesW(LogFileName.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/codepage.h"
 #include "base/errors.h"
+#include "base/handle.h"
 #include "base/inifile.h"
 #include "tests/watch_win/test_support.h"
 #include "watch/logfile_win.h"
@@ -9,26 +11,64 @@
 
 namespace {
 
-std::string ProfileValue(const std::string& key) {
+// The value as the ANSI profile functions read it from the (ASCII) path.
+std::string ProfileValue(const std::string& iniFile, const std::string& key) {
     std::string value(8192, '\0');
     value.resize(GetPrivateProfileStringA("Process", key.c_str(), "", value.data(),
-                                          static_cast<DWORD>(value.size()), IniFileName.c_str()));
+                                          static_cast<DWORD>(value.size()), iniFile.c_str()));
     return value;
 }
+
+// Every byte from the blank up, once: each one the code page has a letter for
+// (and those it has none for) must leave the file as it came.
+std::string EveryByteFromTheBlank() {
+    std::string bytes;
+    for (int c = ' '; c <= 0xFF; ++c) bytes += static_cast<char>(c);
+    return bytes;
+}
+
+// A folder in the temp folder named with letters of three scripts, so that
+// no ANSI code page spells all of it; the program's files are placed in it
+// while it lives.
+class UnspellableFolder {
+public:
+    UnspellableFolder() {
+        wchar_t base[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, base);
+        directory_ = std::wstring(base) +
+                     L"qv_\u0418\u0432\u0430\u043d_\u03a9\u03bc\u03ad\u03b3\u03b1_" +
+                     L"\u65e5\u672c_" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(directory_.c_str(), nullptr);
+        IniFileName = Path(L"quorvial.ini");
+        LogFileName = Path(L"quorvial.log");
+    }
+    ~UnspellableFolder() {
+        IniFileName = savedIni_;
+        LogFileName = savedLog_;
+        RemoveTree(directory_);
+    }
+    const std::wstring& Directory() const { return directory_; }
+    std::wstring Path(const std::wstring& name) const { return directory_ + L"\\" + name; }
+
+private:
+    std::wstring directory_;
+    const std::wstring savedIni_ = IniFileName;
+    const std::wstring savedLog_ = LogFileName;
+};
 
 }  // namespace
 
 TEST(PlaceFiles, PutsBothFilesBesideTheExecutable) {
-    const std::string saved[] = {IniFileName, LogFileName};
-    const std::string executable = ExecutablePath();
-    ASSERT_GT(executable.size(), std::string("watch_win_tests.exe").size());
-    EXPECT_EQ(executable.substr(executable.rfind('\\') + 1), "watch_win_tests.exe");
-    EXPECT_EQ(GetFileAttributesA(executable.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    const std::wstring saved[] = {IniFileName, LogFileName};
+    const std::wstring executable = ExecutablePath();
+    ASSERT_GT(executable.size(), std::wstring(L"watch_win_tests.exe").size());
+    EXPECT_EQ(executable.substr(executable.rfind(L'\\') + 1), L"watch_win_tests.exe");
+    EXPECT_EQ(GetFileAttributesW(executable.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
     PlaceFiles();
-    const std::string directory = executable.substr(0, executable.rfind('\\') + 1);
-    EXPECT_EQ(IniFileName, directory + "quorvial.ini");
-    EXPECT_EQ(LogFileName, directory + "quorvial.log");
+    const std::wstring directory = executable.substr(0, executable.rfind(L'\\') + 1);
+    EXPECT_EQ(IniFileName, directory + L"quorvial.ini");
+    EXPECT_EQ(LogFileName, directory + L"quorvial.log");
     IniFileName = saved[0];
     LogFileName = saved[1];
 }
@@ -95,9 +135,10 @@ TEST(SaveSettings, WritesTheKeysInOrderAndTheLoadTakesWhatTheReaderReturns) {
     EXPECT_LT(process2, interval);
 
     const Settings loaded = LoadSettings();
-    EXPECT_EQ(loaded.watchedPath, ProfileValue("Process1"));
+    const std::string iniFile = files.Path("quorvial.ini");
+    EXPECT_EQ(loaded.watchedPath, ProfileValue(iniFile, "Process1"));
     EXPECT_EQ(loaded.watchedPath, "C:\\Apps\\Tool.exe");  // the profile functions trim blanks
-    EXPECT_EQ(loaded.companionPath, ProfileValue("Process2"));
+    EXPECT_EQ(loaded.companionPath, ProfileValue(iniFile, "Process2"));
     EXPECT_EQ(loaded.companionPath, saved.companionPath);
     EXPECT_EQ(loaded.interval, 600);
 }
@@ -110,7 +151,7 @@ TEST(SaveSettings, StopsAtTheFirstKeyItCannotWrite) {
     WriteFileBytes(IniFileName, before);
     // A reader that lets nobody write. (The read-only attribute would do on
     // Windows, but Wine running as root writes such a file all the same.)
-    const HANDLE reader = CreateFileA(IniFileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const HANDLE reader = CreateFileW(IniFileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
 
@@ -125,6 +166,83 @@ TEST(SaveSettings, StopsAtTheFirstKeyItCannotWrite) {
         message = error.what();
     }
     CloseHandle(reader);
-    EXPECT_EQ(message, "Unable to write to " + IniFileName);
+    EXPECT_EQ(message, "Unable to write to " + files.Path("quorvial.ini"));
     EXPECT_EQ(ReadFileBytes(IniFileName), before);
+}
+
+TEST(SaveSettings, GivesTheFileTheBytesTheAnsiProfileFunctionsGiveIt) {
+    const std::string every = EveryByteFromTheBlank();
+    const struct Case {
+        const char* label;
+        std::string before;  // the file before the save; none when empty
+        std::string watched;
+        std::string companion;
+    } cases[] = {
+        {"new file", "", "C:\\Apps\\Tool.exe", every},
+        {"existing file", "[Other]\r\nKept=1\r\n[Process]\r\nProcess1=old\r\n", every,
+         "C:\\Caf\xe9\\\xc8\xe2\xe0\xed.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFiles files;
+        const std::string reference = files.Path("reference.ini");
+        if (!c.before.empty()) {
+            WriteFileBytes(IniFileName, c.before);
+            WriteFileBytes(reference, c.before);
+        }
+        SaveSettings({c.watched, c.companion, 42});
+        // What the ANSI profile functions write for the same keys in the same order.
+        WritePrivateProfileStringA("Process", "Process1", c.watched.c_str(), reference.c_str());
+        WritePrivateProfileStringA("Process", "Process2", c.companion.c_str(), reference.c_str());
+        WritePrivateProfileStringA("Process", "TestInterval", "42", reference.c_str());
+        const std::string written = ReadFileBytes(IniFileName);
+        EXPECT_EQ(written, ReadFileBytes(reference));
+        EXPECT_NE(written.find("TestInterval=42\r\n"), std::string::npos);
+
+        // And read back as the ANSI reader reads them.
+        const Settings loaded = LoadSettings();
+        EXPECT_EQ(loaded.watchedPath, ProfileValue(reference, "Process1"));
+        EXPECT_EQ(loaded.companionPath, ProfileValue(reference, "Process2"));
+    }
+}
+
+TEST(SettingsAndLog, AreFoundReadAndWrittenInAFolderTheCodePageCannotSpell) {
+    const Settings saved{"C:\\Apps\\Tool.exe", EveryByteFromTheBlank(), 30};
+    const SYSTEMTIME moment{2024, 3, 0, 3, 14, 5, 9, 0};
+    std::string plainIni, plainLog;
+    Settings plainLoaded;
+    {
+        TempFiles plain;
+        SaveSettings(saved);
+        LogMessageAt("Start", moment);
+        plainIni = ReadFileBytes(IniFileName);
+        plainLog = ReadFileBytes(LogFileName);
+        plainLoaded = LoadSettings();
+    }
+    ASSERT_FALSE(plainIni.empty());
+    ASSERT_FALSE(plainLog.empty());
+
+    UnspellableFolder folder;
+    ASSERT_NE(AnsiToWide(WideToAnsi(folder.Directory())), folder.Directory())
+        << "code page " << GetACP() << " spells the folder's name";
+    SaveSettings(saved);
+    LogMessageAt("Start", moment);
+    EXPECT_EQ(ReadFileBytes(folder.Path(L"quorvial.ini")), plainIni);
+    EXPECT_EQ(ReadFileBytes(folder.Path(L"quorvial.log")), plainLog);
+    const Settings loaded = LoadSettings();
+    EXPECT_EQ(loaded.watchedPath, saved.watchedPath);
+    EXPECT_EQ(loaded.companionPath, plainLoaded.companionPath);
+    EXPECT_EQ(loaded.interval, saved.interval);
+
+    // A save that fails names the real file in the text the operator reads.
+    const ScopedHandle reader(CreateFileW(IniFileName.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    try {
+        SaveSettings({"C:\\Other.exe", "", 10});
+        ADD_FAILURE() << "the save went through";
+    } catch (const EIniFileException& error) {
+        EXPECT_EQ(error.WideMessage(), L"Unable to write to " + folder.Path(L"quorvial.ini"));
+        EXPECT_STREQ(error.what(), ("Unable to write to " + WideToAnsi(IniFileName)).c_str());
+    }
 }

@@ -25,8 +25,8 @@ public:
         CreateDirectoryA(directory_.c_str(), nullptr);
         savedIni_ = IniFileName;
         savedLog_ = LogFileName;
-        IniFileName = Path("quorvial.ini");
-        LogFileName = Path("quorvial.log");
+        IniFileName = WidePath(Path("quorvial.ini"));
+        LogFileName = WidePath(Path("quorvial.log"));
     }
     ~TempFiles() {
         IniFileName = savedIni_;
@@ -38,8 +38,8 @@ public:
 
 private:
     std::string directory_;
-    std::string savedIni_;
-    std::string savedLog_;
+    std::wstring savedIni_;
+    std::wstring savedLog_;
 };
 
 // Wine has one session only. While this lives, the lookups see the processes
