@@ -114,6 +114,13 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
 }
 
 TQuorvialForm::~TQuorvialForm() {
+    // The icon and the single-instance marker go before the window, which is
+    // the last thing anyone sees of the program: removing the icon can keep
+    // the shell seconds, and a process that held the marker that long after
+    // its window was gone would turn a Quorvial started meanwhile into a
+    // second instance, which ends, and then nothing would watch.
+    delete TrayIcon;
+    TrayIcon = nullptr;
     // The window shows FIcon, which as a member of this class would go before
     // the window that the form's base class owns: the window goes first.
     DestroyWindow(Handle());
@@ -143,6 +150,10 @@ void TQuorvialForm::FormCreate(TComponent*) {
 
 void TQuorvialForm::FormClose(TComponent*, TCloseAction&) {
     SaveSettings(FieldSettings());
+    // The close goes ahead. It may have come in the middle of a check (sent
+    // by another program while the hang probe waits), which must then start
+    // and stop nothing more.
+    WatchClosing();
 }
 
 Settings TQuorvialForm::FieldSettings() const {

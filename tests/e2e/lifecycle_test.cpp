@@ -1,5 +1,6 @@
 // The real quorvial.exe through the events of its life that come from the
-// system: the end of the session and a resume from sleep.
+// system: the end of the session, a resume from sleep, and a close that
+// arrives while a check waits for a busy program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +30,9 @@ constexpr DWORD kAnswerDuringProbeMs = 4000;
 // stop and start both programs within this time.
 constexpr DWORD kRestOfCheckMs = 8000;
 constexpr DWORD kWindowGoneMs = 30000;
+constexpr DWORD kExitAfterWindowMs = 5000;
 constexpr DWORD kEndOfSessionMs = 120000;
+constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 
 std::string StartLine(const std::string& path) {
     return kStartMessage + path;
@@ -212,6 +215,33 @@ TEST_F(QuorvialLife, AfterAResumeTheNextCheckComesAWholeIntervalLater) {
         EXPECT_GE(GetTickCount64() - resumed, 9000u) << event;
         EXPECT_EQ(sandbox.LogMessages()[before], StartLine(watched)) << event;
     }
+}
+
+TEST_F(QuorvialLife, AClosedDuringACheckEndsWithItsWindowAndStopsAndStartsNothing) {
+    BusyWatchedProgram watched;
+    ChildProcess companion(kWindowlessHelper);
+    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    sandbox.WriteSettings(HelperPath(kHealthyHelper), HelperPath(kWindowlessHelper), "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    ASSERT_TRUE(watched.WaitUntilProbed(kCheckWaitMs));
+    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_CLOSE, 0, 0, kAnswerDuringProbeMs))
+        << "the close is handled while the check waits for the busy window";
+    ASSERT_TRUE(WaitFor([&] { return quorvial.MainWindow() == nullptr; }, kWindowGoneMs));
+    const ULONGLONG windowGone = GetTickCount64();
+    // What goes with the program went before its window.
+    EXPECT_EQ(quorvial.TrayWindow(), nullptr) << "the icon's window outlived the main window";
+    const HANDLE marker = OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceName);
+    EXPECT_EQ(marker, nullptr) << "the single-instance marker outlived the window";
+    if (marker) CloseHandle(marker);
+    EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
+        << "still running " << GetTickCount64() - windowGone << " ms after its window went";
+
+    EXPECT_TRUE(sandbox.LogMessages().empty()) << "nothing was stopped or started after the close";
+    EXPECT_TRUE(watched.Running());
+    EXPECT_TRUE(companion.Running());
+    EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), HelperPath(kHealthyHelper)) << "the close saved";
 }
 
 }  // namespace
