@@ -114,11 +114,10 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
 }
 
 TQuorvialForm::~TQuorvialForm() {
-    // The icon and the single-instance marker go before the window, which is
-    // the last thing anyone sees of the program: removing the icon can keep
-    // the shell seconds, and a process that held the marker that long after
-    // its window was gone would turn a Quorvial started meanwhile into a
-    // second instance, which ends, and then nothing would watch.
+    // The tray icon, and the single-instance marker with it, go before the
+    // window: removing the icon can take the shell seconds, and whoever saw
+    // the window go takes the program for ended (starts it again, replaces
+    // its file). Once the window is gone, the process ends at once.
     delete TrayIcon;
     TrayIcon = nullptr;
     // The window shows FIcon, which as a member of this class would go before
