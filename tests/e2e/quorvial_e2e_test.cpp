@@ -130,7 +130,14 @@ TEST_F(Quorvial, FirstLaunchFlashesUpHidesAndWatchesNothingUntilStart) {
     quorvial.Click(quorvial.Button(0));
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(quorvial.Button(1)); }, 5000));
     EXPECT_FALSE(IsWindowEnabled(quorvial.Button(0)));
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(IsWindowEnabled(quorvial.Edit(i))) << i;
+    // Start enables Stop before it disables the fields.
+    const auto fieldsDisabled = [&] {
+        for (int i = 0; i < 3; ++i) {
+            if (IsWindowEnabled(quorvial.Edit(i))) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitFor(fieldsDisabled, 5000));
 
     ASSERT_TRUE(WaitForLogLines(sandbox, 1, kCheckWaitMs));
     // The first check comes a full interval after Start.
