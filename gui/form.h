@@ -78,8 +78,12 @@ public:
     // main window ends the application and any other form hides.
     TCloseEvent OnClose;
 
-private:
+protected:
+    // A form that answers messages of its own handles them here and hands
+    // the rest on to this one.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
     void Close();
     void SetFontHeight(int height);
     TControl* FindControl(HWND window) const;

@@ -1,5 +1,7 @@
 #include "ui/testu.h"
 
+#include <exception>
+
 #include "base/text.h"
 #include "gui/application.h"
 #include "ui/testu_layout.h"
@@ -11,6 +13,10 @@ namespace {
 
 // Names the single-instance marker and the message a second instance sends.
 constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
+// Windows asks the programs of an ending session in the order of their
+// shutdown level, highest first, and every program starts at 0x280. Above
+// it, Quorvial hears of the end before the programs it watches are closed.
+constexpr DWORD kShutdownLevel = 0x3FF;
 
 TControl* NewControl(TForm* form, ControlKind kind) {
     switch (kind) {
@@ -113,6 +119,12 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
 }
 
 TQuorvialForm::~TQuorvialForm() {
+    // The tray icon, and the single-instance marker with it, go before the
+    // window: removing the icon can take the shell seconds, and whoever saw
+    // the window go takes the program for ended (starts it again, replaces
+    // its file). Once the window is gone, the process ends at once.
+    delete TrayIcon;
+    TrayIcon = nullptr;
     // The window shows FIcon, which as a member of this class would go before
     // the window that the form's base class owns: the window goes first.
     DestroyWindow(Handle());
@@ -121,6 +133,7 @@ TQuorvialForm::~TQuorvialForm() {
 
 void TQuorvialForm::FormCreate(TComponent*) {
     PlaceFiles();
+    SetProcessShutdownParameters(kShutdownLevel, 0);
     Application->OnMinimize = [this](TComponent* sender) { ApplicationMinimize(sender); };
 
     TrayIcon = new TTrayIcon(QuorvialForm);
@@ -140,7 +153,51 @@ void TQuorvialForm::FormCreate(TComponent*) {
 }
 
 void TQuorvialForm::FormClose(TComponent*, TCloseAction&) {
-    SaveSettings({Proc1Edit->Text(), Proc2Edit->Text(), TimeIntEdit->Value()});
+    SaveSettings(FieldSettings());
+    // The close goes ahead. It may have come in the middle of a check (sent
+    // by another program while the hang probe waits), which must then start
+    // and stop nothing more.
+    WatchClosing();
+}
+
+Settings TQuorvialForm::FieldSettings() const {
+    return {Proc1Edit->Text(), Proc2Edit->Text(), TimeIntEdit->Value()};
+}
+
+void TQuorvialForm::SaveAtSessionEnd() {
+    // Nobody would answer a box now, and Windows would hold the end for it:
+    // a save that fails says so in the log, and the end goes on.
+    try {
+        SaveSettings(FieldSettings());
+    } catch (const std::exception& e) {
+        LogMessage(e.what());
+    }
+}
+
+LRESULT TQuorvialForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_QUERYENDSESSION:
+            // The end of a session is never held up; from here on the watch
+            // stops and starts nothing, as the session's programs go.
+            WatchSessionEndAsked();
+            return TRUE;
+        case WM_ENDSESSION:
+            // The window is never closed when a session ends: the settings
+            // are saved here instead, as closing would save them.
+            if (wParam) {
+                SaveAtSessionEnd();
+            } else {
+                WatchSessionEndCancelled();
+            }
+            return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+                WatchResume();
+                return TRUE;
+            }
+            break;
+    }
+    return TForm::HandleMessage(window, message, wParam, lParam);
 }
 
 void TQuorvialForm::StartButtonClick(TComponent*) {

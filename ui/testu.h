@@ -73,8 +73,16 @@ public:
     void TrayIconDblClick(TComponent* sender);
     void ApplicationMinimize(TComponent* sender);
 
+protected:
+    // The end of the session and the machine's sleep, which Windows announces
+    // to every top-level window of the program: answered here, once.
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     void ChooseExecutable(TEdit* edit);
+    // What the fields hold, as the settings file keeps it.
+    Settings FieldSettings() const;
+    void SaveAtSessionEnd();
 
     TTrayIcon* TrayIcon = nullptr;
     TIcon FIcon;

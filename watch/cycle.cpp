@@ -5,6 +5,7 @@
 
 std::int32_t TickCounter = 0;
 std::int32_t CheckInterval = 0;
+WatchHold Hold = WatchHold::kNone;
 
 namespace {
 
@@ -41,6 +42,32 @@ void RunCheck(WatchHost& host, ProcessControl& system) {
     StartIfNoneLeft(system, host.CompanionPathText());
 }
 
+// The system as a check sees it: from the moment the watch is held, the
+// check finds nothing, probes nothing, and stops and starts nothing, however
+// far it had come.
+class HeldChecks final : public ProcessControl {
+public:
+    explicit HeldChecks(ProcessControl& system) : system_(system) {}
+    std::uint32_t FindProcessId(const std::string& path) override {
+        return WatchHeld() ? 0 : system_.FindProcessId(path);
+    }
+    std::uint32_t FindProcessThread(const std::string& path) override {
+        return WatchHeld() ? 0 : system_.FindProcessThread(path);
+    }
+    bool IsThreadHung(std::uint32_t threadId) override {
+        return !WatchHeld() && system_.IsThreadHung(threadId);
+    }
+    void StopProcess(const std::string& path) override {
+        if (!WatchHeld()) system_.StopProcess(path);
+    }
+    void StartProcess(const std::string& path) override {
+        if (!WatchHeld()) system_.StartProcess(path);
+    }
+
+private:
+    ProcessControl& system_;
+};
+
 }  // namespace
 
 void WatchStart(WatchHost& host) {
@@ -72,7 +99,32 @@ void WatchTick(WatchHost& host, ProcessControl& system) {
         host.MinimizeApplication();
         return;
     }
+    // Held ticks go on counting, so that a check that fell due while an end
+    // of the session was pending runs as soon as the end is cancelled.
     ++TickCounter;
-    if (TickCounter >= CheckInterval) RunCheck(host, system);
+    if (TickCounter >= CheckInterval && !WatchHeld()) {
+        HeldChecks checks(system);
+        RunCheck(host, checks);
+    }
     host.SetTimerEnabled(true);
+}
+
+void WatchSessionEndAsked() {
+    if (Hold == WatchHold::kNone) Hold = WatchHold::kSessionEnding;
+}
+
+void WatchSessionEndCancelled() {
+    if (Hold == WatchHold::kSessionEnding) Hold = WatchHold::kNone;
+}
+
+void WatchClosing() {
+    Hold = WatchHold::kClosing;
+}
+
+bool WatchHeld() {
+    return Hold != WatchHold::kNone;
+}
+
+void WatchResume() {
+    TickCounter = 0;
 }

@@ -8,6 +8,17 @@
 extern std::int32_t TickCounter;    // one-second ticks since Start or the last check
 extern std::int32_t CheckInterval;  // ticks between checks, set by Start
 
+// What the program's life allows the watch. While Windows ends a session it
+// closes the session's programs one by one, and a check that fell in between
+// would start them again; a window that closes has no business starting
+// anything either. So Windows' question whether the session may end holds
+// the watch until an end that is cancelled, and a close holds it for good.
+// A held watch runs no check, and a check under way when the hold comes (a
+// message handled inside the hang probe or a stop's wait) looks at nothing
+// more and stops and starts nothing.
+enum class WatchHold { kNone, kSessionEnding, kClosing };
+extern WatchHold Hold;
+
 inline constexpr unsigned kLaunchTimerPeriodMs = 10;
 inline constexpr unsigned kTickPeriodMs = 1000;
 
@@ -47,3 +58,16 @@ public:
 void WatchStart(WatchHost& host);
 void WatchStop(WatchHost& host);
 void WatchTick(WatchHost& host, ProcessControl& system);
+
+// Windows asks whether the session may end; the answer is always yes.
+void WatchSessionEndAsked();
+// Windows says the end was cancelled: the watch goes on as it was.
+void WatchSessionEndCancelled();
+// The window closes: nothing is checked any more.
+void WatchClosing();
+bool WatchHeld();
+
+// The machine woke from sleep. The watched program did not read its messages
+// while it slept, and the system counts that time when it judges a window
+// hung, so the next check comes a whole interval later, as after Start.
+void WatchResume();

@@ -136,16 +136,16 @@ TEST_F(Quorvial, FirstLaunchFlashesUpHidesAndWatchesNothingUntilStart) {
     quorvial.SetText(quorvial.Edit(2), "10");
     const ULONGLONG started = GetTickCount64();
     quorvial.Click(quorvial.Button(0));
-    // Start switches the buttons before the fields, one after the other in
-    // the program's thread: the whole running state is waited for.
-    const auto running = [&] {
-        bool fieldsDisabled = true;
-        for (int i = 0; i < 3; ++i)
-            fieldsDisabled = fieldsDisabled && !IsWindowEnabled(quorvial.Edit(i));
-        return IsWindowEnabled(quorvial.Button(1)) && !IsWindowEnabled(quorvial.Button(0)) &&
-               fieldsDisabled;
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(quorvial.Button(1)); }, 5000));
+    EXPECT_FALSE(IsWindowEnabled(quorvial.Button(0)));
+    // Start enables Stop before it disables the fields.
+    const auto fieldsDisabled = [&] {
+        for (int i = 0; i < 3; ++i) {
+            if (IsWindowEnabled(quorvial.Edit(i))) return false;
+        }
+        return true;
     };
-    EXPECT_TRUE(WaitFor(running, 5000)) << "Stop enabled, Start and the three fields disabled";
+    EXPECT_TRUE(WaitFor(fieldsDisabled, 5000));
 
     ASSERT_TRUE(WaitForLogLines(sandbox, 1, kCheckWaitMs));
     // The first check comes a full interval after Start.

@@ -20,6 +20,7 @@ struct HelperOptions {
     unsigned lifetimeMs = kDefaultHelperLifetimeS * 1000u;
     unsigned hangAfterMs = QV_HELPER_HANG_AFTER_MS;  // 0: only on kHangMessage
     LRESULT nullAnswer = 0;                          // what the window answers to WM_NULL
+    unsigned busyOnNullMs = 0;  // how long the window is busy before it answers WM_NULL
     bool reportStillActive = false;
     bool denyOpen = false;
     bool allowOnlyStopping = false;
@@ -37,6 +38,8 @@ inline HelperOptions ParseHelperOptions() {
             options.hangAfterMs = static_cast<unsigned>(value);
         } else if (std::strcmp(name, "--null-answer") == 0) {
             options.nullAnswer = static_cast<LRESULT>(value);
+        } else if (std::strcmp(name, "--busy-on-null") == 0) {
+            options.busyOnNullMs = static_cast<unsigned>(value);
         } else {
             continue;
         }
@@ -51,11 +54,14 @@ inline HelperOptions ParseHelperOptions() {
     return options;
 }
 
-// Tells a test that started this helper suspended that it is set up.
-inline void SignalReady() {
-    const HANDLE event =
-        OpenEventA(EVENT_MODIFY_STATE, FALSE, HelperReadyEventName(GetCurrentProcessId()).c_str());
-    if (!event) return;  // started by someone else: nobody waits
+inline void SignalEvent(const std::string& name) {
+    const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    if (!event) return;  // nobody waits
     SetEvent(event);
     CloseHandle(event);
+}
+
+// Tells a test that started this helper suspended that it is set up.
+inline void SignalReady() {
+    SignalEvent(HelperReadyEventName(GetCurrentProcessId()));
 }

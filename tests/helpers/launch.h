@@ -10,6 +10,10 @@
 #include <vector>
 
 // A GUI program with one top-level window that answers messages.
+// --null-answer N: the window answers WM_NULL with N.
+// --busy-on-null MS: the window is busy for MS milliseconds before it answers
+// WM_NULL; it tells a test when the message comes and when it has answered
+// (HelperProbedEventName, HelperAnsweredEventName).
 inline constexpr char kHealthyHelper[] = "qv_healthy.exe";
 // The same window, which stops pumping messages for good when it receives
 // kHangMessage (it replies first) or --hang-after MS milliseconds after start.
@@ -38,6 +42,12 @@ inline constexpr DWORD kQueryOnlyAccess = PROCESS_QUERY_LIMITED_INFORMATION | SY
 
 inline std::string HelperReadyEventName(DWORD processId) {
     return "qv_helper_ready_" + std::to_string(processId);
+}
+inline std::string HelperProbedEventName(DWORD processId) {
+    return "qv_helper_probed_" + std::to_string(processId);
+}
+inline std::string HelperAnsweredEventName(DWORD processId) {
+    return "qv_helper_answered_" + std::to_string(processId);
 }
 
 // The directory of the running executable, with its trailing backslash; the

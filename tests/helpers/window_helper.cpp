@@ -24,6 +24,11 @@ ULONGLONG endOfLife = 0;
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NULL:
+            if (options.busyOnNullMs != 0) {
+                SignalEvent(HelperProbedEventName(GetCurrentProcessId()));
+                Sleep(options.busyOnNullMs);
+                SignalEvent(HelperAnsweredEventName(GetCurrentProcessId()));
+            }
             return options.nullAnswer;
         case WM_TIMER:
             if (wParam == kLifetimeTimer) DestroyWindow(window);

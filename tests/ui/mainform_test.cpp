@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handle.h"
 #include "tests/gui/dialog_operator.h"
 #include "tests/gui/fixture.h"
 #include "tests/helpers/files.h"
@@ -95,6 +96,9 @@ protected:
         g_shellCalls.clear();
         TrayShellNotifyIcon = RecordShellCall;
         RemoveFiles();
+        // A close or an end of the session in an earlier test of this
+        // process held the watch for good.
+        Hold = WatchHold::kNone;
     }
     ~MainFormTest() override {
         form.reset();
@@ -420,6 +424,63 @@ TEST_F(MainFormTest, ClosingSavesEachFieldUnderItsKey) {
         EXPECT_TRUE(app.Terminated());
     }
     EXPECT_TRUE(app.errors.empty());
+}
+
+// Windows' question whether the session may end, then its word that it does.
+void EndTheSession(HWND window) {
+    EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+}
+
+TEST_F(MainFormTest, TheEndOfTheSessionSavesWhatClosingSaves) {
+    Create();
+    DWORD level = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetProcessShutdownParameters(&level, &flags));
+    EXPECT_GT(level, 0x280u) << "asked before the programs it watches, which start at 0x280";
+
+    const struct {
+        const char* watched;
+        const char* companion;
+        const char* interval;
+        const char* saved;
+    } cases[] = {
+        {"C:\\Apps\\Watched.exe", "D:\\Other\\Companion.exe", "45", "45"},
+        {"Watched.exe", "", "", "10"},
+        {"", "Companion.exe", "700", "700"},
+        {"C:\\Apps\\Watched.exe", "C:\\Apps\\Companion.exe", "$1F", "31"},
+    };
+    for (const auto& c : cases) {
+        form->Proc1Edit->SetText(c.watched);
+        form->Proc2Edit->SetText(c.companion);
+        form->TimeIntEdit->SetText(c.interval);
+        EndTheSession(form->Handle());
+        const std::vector<std::string> atTheEnd = {Saved("Process1"), Saved("Process2"),
+                                                   Saved("TestInterval")};
+        RemoveFiles();
+        SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+        const std::vector<std::string> atTheClose = {Saved("Process1"), Saved("Process2"),
+                                                     Saved("TestInterval")};
+        EXPECT_EQ(atTheEnd, atTheClose) << c.watched;
+        EXPECT_EQ(atTheEnd, (std::vector<std::string>{c.watched, c.companion, c.saved}));
+        RemoveFiles();
+    }
+    EXPECT_TRUE(app.errors.empty());
+}
+
+TEST_F(MainFormTest, ASaveThatFailsAtTheEndOfTheSessionIsALogLineAndNoBox) {
+    Create();
+    form->Proc1Edit->SetText("C:\\Apps\\Watched.exe");
+    // Held open, the file cannot be written, as a read-only one cannot.
+    const ScopedHandle lock(CreateFileA(Ini().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    EndTheSession(form->Handle());
+    EXPECT_TRUE(app.errors.empty()) << "nobody would answer a box";
+    const std::vector<std::string> lines = Lines(ReadFileBytes(Log()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(MessageOf(lines[0]), "Unable to write to " + Ini());
+    EXPECT_NE(lines[0].find(" **** Unable"), std::string::npos) << "the log's own line format";
 }
 
 TEST_F(MainFormTest, ClosingWhileWatchingSavesAndLeavesBothProgramsRunning) {

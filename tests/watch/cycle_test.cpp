@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -71,8 +72,15 @@ struct FakeSystem : ProcessControl {
     std::set<std::string> unstoppable;
     bool startsHung = false;  // a start leaves a process that hangs at once
     std::vector<std::string> actions;
+    int lookups = 0;
+    int probes = 0;
+    // Runs inside every call, as the messages that a blocking call handles
+    // do: "find", "probe", "stop" or "start" and the path ("" for a probe).
+    std::function<void(const std::string& call, const std::string& path)> during;
 
     std::uint32_t FindProcessId(const std::string& path) override {
+        ++lookups;
+        During("find", path);
         auto it = running.find(path);
         if (it == running.end()) return 0;
         return static_cast<std::uint32_t>(std::distance(running.begin(), it) + 1);
@@ -81,17 +89,24 @@ struct FakeSystem : ProcessControl {
         return FindProcessId(path);
     }
     bool IsThreadHung(std::uint32_t thread) override {
+        ++probes;
+        During("probe", "");
         auto it = running.begin();
         std::advance(it, thread - 1);
         return it->second;
     }
     void StopProcess(const std::string& path) override {
+        During("stop", path);
         actions.push_back("stop " + path);
         if (unstoppable.count(path) == 0) running.erase(path);
     }
     void StartProcess(const std::string& path) override {
+        During("start", path);
         actions.push_back("start " + path);
         if (startsHung) running.emplace(path, true);
+    }
+    void During(const std::string& call, const std::string& path) {
+        if (during) during(call, path);
     }
 };
 
@@ -100,6 +115,7 @@ protected:
     void SetUp() override {
         TickCounter = 0;
         CheckInterval = 0;
+        Hold = WatchHold::kNone;
     }
     // Runs the launch tick; the host is then in its running state.
     void Launch() {
@@ -269,6 +285,150 @@ TEST_F(WatchCycle, StartWithBlankWatchedPathDoesNothing) {
     WatchStart(host);
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(TickCounter, 3);
+}
+
+enum class LifeEvent { kEndAsked, kEndCancelled, kClosing };
+
+void Apply(LifeEvent event) {
+    switch (event) {
+        case LifeEvent::kEndAsked:
+            WatchSessionEndAsked();
+            break;
+        case LifeEvent::kEndCancelled:
+            WatchSessionEndCancelled();
+            break;
+        case LifeEvent::kClosing:
+            WatchClosing();
+            break;
+    }
+}
+
+TEST_F(WatchCycle, AnEndOfSessionHoldsTheWatchUntilCancelledAndACloseForGood) {
+    using E = LifeEvent;
+    const struct {
+        std::vector<LifeEvent> events;
+        bool held;
+    } cases[] = {
+        {{}, false},
+        {{E::kEndAsked}, true},
+        {{E::kEndAsked, E::kEndCancelled}, false},
+        {{E::kEndCancelled}, false},
+        {{E::kEndAsked, E::kEndAsked, E::kEndCancelled}, false},
+        {{E::kEndAsked, E::kEndCancelled, E::kEndAsked}, true},
+        {{E::kClosing}, true},
+        {{E::kClosing, E::kEndAsked, E::kEndCancelled}, true},
+        {{E::kEndAsked, E::kClosing, E::kEndCancelled}, true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Hold = WatchHold::kNone;
+        for (LifeEvent event : cases[i].events) Apply(event);
+        EXPECT_EQ(WatchHeld(), cases[i].held) << "case " << i;
+    }
+}
+
+TEST_F(WatchCycle, NoCheckWhileAnEndIsPendingAndTheDueCheckRunsOnceItIsCancelled) {
+    system.running = {{host.companion, false}};
+    Launch();
+    Ticks(5);
+    WatchSessionEndAsked();
+    Ticks(30);
+    EXPECT_TRUE(system.actions.empty());
+    EXPECT_EQ(system.lookups, 0) << "a held watch does not even look";
+    EXPECT_TRUE(host.timerEnabled) << "the watch itself stays on";
+
+    WatchSessionEndCancelled();
+    Ticks(1);
+    EXPECT_EQ(system.actions, (std::vector<std::string>{"start C:\\Apps\\Tool.exe"}));
+    Ticks(9);
+    EXPECT_EQ(system.actions.size(), 1u);
+    Ticks(1);
+    EXPECT_EQ(system.actions.size(), 2u) << "then every interval, as before";
+}
+
+TEST_F(WatchCycle, AStoppedWatchStaysStoppedAfterACancelledEnd) {
+    Launch();
+    WatchStop(host);
+    WatchSessionEndAsked();
+    WatchSessionEndCancelled();
+    EXPECT_FALSE(host.timerEnabled);
+    EXPECT_TRUE(host.startEnabled);
+}
+
+TEST_F(WatchCycle, AHoldThatComesInsideACheckEndsItThere) {
+    const std::string w = "C:\\Apps\\Tool.exe", c = "C:\\Apps\\Helper.exe";
+    const struct {
+        const char* name;
+        std::map<std::string, bool> running;
+        std::string call;  // the call inside which the hold comes
+        std::string path;
+        LifeEvent hold;
+        std::vector<std::string> actions;
+        int probes;
+    } cases[] = {
+        {"end asked during the probe of a hung program",
+         {{w, true}, {c, false}},
+         "probe",
+         "",
+         LifeEvent::kEndAsked,
+         {},
+         1},
+        {"close during the probe of a hung program",
+         {{w, true}, {c, false}},
+         "probe",
+         "",
+         LifeEvent::kClosing,
+         {},
+         1},
+        {"close during the lookup of a hung program",
+         {{w, true}, {c, false}},
+         "find",
+         w,
+         LifeEvent::kClosing,
+         {},
+         0},
+        {"end asked while the watched program is stopped",
+         {{w, true}, {c, false}},
+         "stop",
+         w,
+         LifeEvent::kEndAsked,
+         {"stop " + w},
+         1},
+        {"close while the watched program is started",
+         {},
+         "start",
+         w,
+         LifeEvent::kClosing,
+         {"start " + w},
+         0},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        host = FakeHost{};
+        system = FakeSystem{};
+        system.running = k.running;
+        bool held = false;
+        system.during = [&](const std::string& call, const std::string& path) {
+            if (held || call != k.call || path != k.path) return;
+            held = true;
+            Apply(k.hold);
+        };
+        Launch();
+        Ticks(10);
+        EXPECT_TRUE(held) << k.name;
+        EXPECT_EQ(system.actions, k.actions) << k.name;
+        EXPECT_EQ(system.probes, k.probes) << k.name;
+        EXPECT_TRUE(host.timerEnabled) << k.name;
+    }
+}
+
+TEST_F(WatchCycle, AfterAResumeTheNextCheckComesAWholeIntervalLater) {
+    Launch();
+    Ticks(7);
+    WatchResume();
+    Ticks(9);
+    EXPECT_TRUE(system.actions.empty());
+    Ticks(1);
+    EXPECT_EQ(system.actions.size(), 2u);
 }
 
 }  // namespace

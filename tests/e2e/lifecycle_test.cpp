@@ -1,0 +1,247 @@
+// The real quorvial.exe through the events of its life that come from the
+// system: the end of the session, a resume from sleep, and a close that
+// arrives while a check waits for a busy program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/handle.h"
+#include "tests/e2e/quorvial_process.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/launch.h"
+#include "watch/logline.h"
+
+namespace {
+
+constexpr UINT kTrayIconMessage = WM_USER + 1;
+constexpr DWORD kCheckWaitMs = 45000;
+// How long another program waits for an answer from the window.
+constexpr DWORD kAnswerMs = 5000;
+// Longer than the interval of 10 s and a tick: a check that the watch ran
+// would have shown by then.
+constexpr DWORD kNoCheckPauseMs = 15000;
+// How long the watched window stays busy before it answers a probe, and how
+// long another program waits for the window to answer meanwhile: an answer
+// within that bound came while the check was still waiting for the probe.
+constexpr unsigned kBusyMs = 8000;
+constexpr DWORD kAnswerDuringProbeMs = 4000;
+// After the busy window has answered the probe, a check that went on would
+// stop and start both programs within this time.
+constexpr DWORD kRestOfCheckMs = 8000;
+constexpr DWORD kWindowGoneMs = 30000;
+constexpr DWORD kExitAfterWindowMs = 5000;
+constexpr DWORD kEndOfSessionMs = 120000;
+constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
+
+std::string StartLine(const std::string& path) {
+    return kStartMessage + path;
+}
+std::string StopLine(const std::string& imageName) {
+    return kStopMessage + imageName;
+}
+
+// What another program gets when it sends the message: false when the
+// window did not answer within timeoutMs.
+bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+          DWORD_PTR* answer = nullptr) {
+    DWORD_PTR result = 0;
+    const bool answered =
+        SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &result) != 0;
+    if (answer) *answer = result;
+    return answered;
+}
+
+// Wine's own end of the session: every program with a window is asked,
+// told, and then ended. Returns wineboot's exit code (1 when a window
+// refused), or -1 when it could not be run or did not finish.
+int EndTheSession() {
+    std::string commandLine = "wineboot.exe --end-session";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        return -1;
+    }
+    const ScopedHandle process(info.hProcess);
+    const ScopedHandle thread(info.hThread);
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(process.Get(), kEndOfSessionMs) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.Get(), &exitCode)) {
+        return -1;
+    }
+    return static_cast<int>(exitCode);
+}
+
+// A watched program whose window stays busy for kBusyMs whenever it is
+// probed and then answers that it is not well: each check that probes it
+// would stop and start it, with its companion.
+class BusyWatchedProgram {
+public:
+    BusyWatchedProgram()
+        : process_(kHealthyHelper,
+                   "--busy-on-null " + std::to_string(kBusyMs) + " --null-answer 1"),
+          probed_(CreateEventA(nullptr, TRUE, FALSE, HelperProbedEventName(process_.Id()).c_str())),
+          answered_(
+              CreateEventA(nullptr, TRUE, FALSE, HelperAnsweredEventName(process_.Id()).c_str())) {}
+
+    bool Ready() const { return process_.Ready() && probed_ && answered_; }
+    bool Running() const { return process_.Running(); }
+    bool WaitUntilProbed(DWORD timeoutMs) const {
+        return WaitForSingleObject(probed_.Get(), timeoutMs) == WAIT_OBJECT_0;
+    }
+    bool WaitUntilAnswered(DWORD timeoutMs) const {
+        return WaitForSingleObject(answered_.Get(), timeoutMs) == WAIT_OBJECT_0;
+    }
+
+private:
+    ChildProcess process_;
+    ScopedHandle probed_;
+    ScopedHandle answered_;
+};
+
+class QuorvialLife : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EndHelpers();
+        ASSERT_TRUE(FileExists(sandbox.Exe())) << "quorvial.exe is built beside the tests";
+    }
+    void TearDown() override { EndHelpers(); }
+    static void EndHelpers() {
+        for (const char* name : {kHealthyHelper, kWindowlessHelper}) EndProcessesNamed(name);
+    }
+    bool WaitForLogLines(std::size_t count, DWORD timeoutMs) const {
+        return WaitFor([&] { return sandbox.LogMessages().size() >= count; }, timeoutMs, 200);
+    }
+    static std::string Saved(const std::string& ini, const char* key) {
+        char value[MAX_PATH] = {};
+        GetPrivateProfileStringA("Process", key, "<missing>", value, MAX_PATH, ini.c_str());
+        return value;
+    }
+
+    Sandbox sandbox;
+};
+
+TEST_F(QuorvialLife, NothingStartsWhileTheSessionMayEndAndTheWatchGoesOnWhenItDoesNot) {
+    const std::string watched = HelperPath(kHealthyHelper);
+    sandbox.WriteSettings(watched, "", "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    DWORD_PTR answer = FALSE;
+    ASSERT_TRUE(
+        Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, kAnswerMs, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "the end is never held up";
+    // Nothing may happen: the pause outlasts the interval.
+    Sleep(kNoCheckPauseMs);
+    EXPECT_TRUE(sandbox.LogMessages().empty());
+    EXPECT_TRUE(ProcessesNamed(kHealthyHelper).empty());
+
+    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, kAnswerMs));
+    ASSERT_TRUE(WaitForLogLines(1, kCheckWaitMs));
+    EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
+    EXPECT_TRUE(WaitFor([] { return ProcessesNamed(kHealthyHelper).size() == 1; }, 10000));
+}
+
+TEST_F(QuorvialLife, AnEndOfTheSessionAskedDuringACheckEndsThatCheck) {
+    BusyWatchedProgram watched;
+    ChildProcess companion(kWindowlessHelper);
+    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    const std::string watchedPath = HelperPath(kHealthyHelper);
+    const std::string companionPath = HelperPath(kWindowlessHelper);
+    sandbox.WriteSettings(watchedPath, companionPath, "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    ASSERT_TRUE(watched.WaitUntilProbed(kCheckWaitMs));
+    DWORD_PTR answer = FALSE;
+    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                     kAnswerDuringProbeMs, &answer))
+        << "answered while the check waits for the busy window";
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ASSERT_TRUE(watched.WaitUntilAnswered(kBusyMs + kAnswerMs));
+    // The check found the program not well; nothing may follow from it.
+    Sleep(kRestOfCheckMs);
+    EXPECT_TRUE(sandbox.LogMessages().empty());
+    EXPECT_TRUE(watched.Running());
+    EXPECT_TRUE(companion.Running());
+
+    // The end is cancelled: the next check stops and starts both.
+    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, kAnswerMs));
+    ASSERT_TRUE(WaitForLogLines(4, kCheckWaitMs + kBusyMs));
+    EXPECT_EQ(sandbox.LogMessages(),
+              (std::vector<std::string>{StopLine("QV_HEALTHY.EXE"), StopLine("QV_WINDOWLESS.EXE"),
+                                        StartLine(watchedPath), StartLine(companionPath)}));
+}
+
+TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsAndWineEndsTheProgram) {
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    PostMessageA(quorvial.TrayWindow(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()); }, 10000));
+    // Typed since the launch, never saved by a close.
+    quorvial.SetText(quorvial.Edit(0), "C:\\Apps\\Watched.exe");
+    quorvial.SetText(quorvial.Edit(1), "D:\\Other\\Companion.exe");
+    quorvial.SetText(quorvial.Edit(2), "700");
+
+    EXPECT_EQ(EndTheSession(), 0) << "no window refused the end";
+    EXPECT_TRUE(quorvial.WaitForExit(kWindowGoneMs));
+    EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), "C:\\Apps\\Watched.exe");
+    EXPECT_EQ(Saved(sandbox.Ini(), "Process2"), "D:\\Other\\Companion.exe");
+    EXPECT_EQ(Saved(sandbox.Ini(), "TestInterval"), "700") << "saved as a close saves it";
+    EXPECT_FALSE(FileExists(sandbox.Log()));
+}
+
+TEST_F(QuorvialLife, AfterAResumeTheNextCheckComesAWholeIntervalLater) {
+    // Every check of a program that cannot be started logs two lines.
+    const std::string watched = sandbox.Path("qv_absent.exe");
+    sandbox.WriteSettings(watched, "", "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    ASSERT_TRUE(WaitForLogLines(2, kCheckWaitMs));
+
+    for (const WPARAM event : {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND}) {
+        const std::size_t before = sandbox.LogMessages().size();
+        // Late in the interval: the check would come a few seconds after
+        // the resume, were the count kept.
+        Sleep(6000);
+        DWORD_PTR answer = FALSE;
+        ASSERT_TRUE(Send(quorvial.MainWindow(), WM_POWERBROADCAST, event, 0, kAnswerMs, &answer));
+        const ULONGLONG resumed = GetTickCount64();
+        EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << event;
+        ASSERT_TRUE(WaitForLogLines(before + 2, kCheckWaitMs)) << event;
+        // Ten ticks of a second, the first of them within a second.
+        EXPECT_GE(GetTickCount64() - resumed, 9000u) << event;
+        EXPECT_EQ(sandbox.LogMessages()[before], StartLine(watched)) << event;
+    }
+}
+
+TEST_F(QuorvialLife, AClosedDuringACheckEndsWithItsWindowAndStopsAndStartsNothing) {
+    BusyWatchedProgram watched;
+    ChildProcess companion(kWindowlessHelper);
+    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    sandbox.WriteSettings(HelperPath(kHealthyHelper), HelperPath(kWindowlessHelper), "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    ASSERT_TRUE(watched.WaitUntilProbed(kCheckWaitMs));
+    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_CLOSE, 0, 0, kAnswerDuringProbeMs))
+        << "the close is handled while the check waits for the busy window";
+    ASSERT_TRUE(WaitFor([&] { return quorvial.MainWindow() == nullptr; }, kWindowGoneMs));
+    const ULONGLONG windowGone = GetTickCount64();
+    // What goes with the program went before its window.
+    EXPECT_EQ(quorvial.TrayWindow(), nullptr) << "the icon's window outlived the main window";
+    const HANDLE marker = OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceName);
+    EXPECT_EQ(marker, nullptr) << "the single-instance marker outlived the window";
+    if (marker) CloseHandle(marker);
+    EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
+        << "still running " << GetTickCount64() - windowGone << " ms after its window went";
+
+    EXPECT_TRUE(sandbox.LogMessages().empty()) << "nothing was stopped or started after the close";
+    EXPECT_TRUE(watched.Running());
+    EXPECT_TRUE(companion.Running());
+    EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), HelperPath(kHealthyHelper)) << "the close saved";
+}
+
+}  // namespace
