@@ -163,9 +163,11 @@ else
   else
     echo "== i686: this host cannot run 32-bit Wine; Wine tests in the emulated guest, all but the soak test"
   fi
-  # ctest gets 40 minutes in the guest (about 17 are needed), QEMU 5 more.
-  # QEMU, not Wine, holds this pipe: the guest's output is the serial console.
-  "$root/scripts/guest/in-guest.sh" 2400 "$root" "$build/i686" -- \
+  # ctest gets an hour in the guest (QV_GUEST_LIMIT seconds), QEMU 5 minutes
+  # more: about 17 minutes are needed on an idle machine, and a busy one took
+  # over 40. QEMU, not Wine, holds this pipe: the guest's output is the
+  # serial console.
+  "$root/scripts/guest/in-guest.sh" "${QV_GUEST_LIMIT:-3600}" "$root" "$build/i686" -- \
     "$root/scripts/with-wine.sh" win32 \
     ctest --test-dir "$build/i686" --output-on-failure --timeout 300 -LE soak |
     tee "$build/logs/i686.log"

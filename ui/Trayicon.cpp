@@ -186,10 +186,15 @@ void TTrayIcon::WndProc(TMessage& message) {
             return;
         case WM_TIMER:
             if (message.WParam != kAddRetryTimer) break;
-            if (IconShown()) {
-                AddIcon();
-            } else {
+            if (!IconShown()) {
                 SetAddRetry(false);
+            } else if (ModifyIcon()) {
+                // A busy shell can report an add as failed and show the icon
+                // all the same; every further add would then be refused for
+                // an icon that is already there.
+                SetAddRetry(false);
+            } else {
+                AddIcon();
             }
             message.Result = 0;
             return;

@@ -23,13 +23,20 @@ std::vector<ShellCall> g_shellCalls;
 // Adds still to be refused, as a notification area that is not ready yet
 // refuses them; the shell itself never hears of those.
 int g_addsToRefuse = 0;
+// Adds still to be reported as failed although the shell took them, as a
+// busy shell may report them.
+int g_addsToMisreport = 0;
 
 BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAA data) {
     ShellCall call{message, {}, false};
     std::memcpy(&call.data, data, sizeof call.data);
     const bool refused = message == NIM_ADD && g_addsToRefuse > 0;
     if (refused) --g_addsToRefuse;
-    const BOOL result = refused ? FALSE : Shell_NotifyIconA(message, data);
+    BOOL result = refused ? FALSE : Shell_NotifyIconA(message, data);
+    if (message == NIM_ADD && result && g_addsToMisreport > 0) {
+        --g_addsToMisreport;
+        result = FALSE;
+    }
     call.accepted = result != FALSE;
     g_shellCalls.push_back(call);
     return result;
@@ -112,6 +119,7 @@ protected:
         g_shellCalls.clear();
         g_filterCalls.clear();
         g_addsToRefuse = 0;
+        g_addsToMisreport = 0;
         TrayShellNotifyIcon = RecordShellCall;
         TrayChangeMessageFilter = RecordFilterCall;
     }
@@ -493,16 +501,17 @@ TEST_F(TrayIconTest, ARefusedAddIsTriedAgainUntilTheShellTakesIt) {
     ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
     EXPECT_FALSE(g_shellCalls[0].accepted);
     ASSERT_TRUE(PumpUntil([&] { return ShellHasIcon(icon.Handle()); }, 30 * kAddRetryMs));
-    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_ADD, NIM_ADD}));
-    EXPECT_FALSE(g_shellCalls[1].accepted);
-    EXPECT_TRUE(g_shellCalls[2].accepted);
-    EXPECT_STREQ(g_shellCalls[2].data.szTip, kProductTitle);
-    EXPECT_EQ(g_shellCalls[2].data.hIcon, icon.Icon()->Handle());
+    // Each retry first asks whether the shell holds the icon after all.
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY, NIM_ADD, NIM_MODIFY, NIM_ADD}));
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(g_shellCalls[i].accepted) << i;
+    EXPECT_TRUE(g_shellCalls[4].accepted);
+    EXPECT_STREQ(g_shellCalls[4].data.szTip, kProductTitle);
+    EXPECT_EQ(g_shellCalls[4].data.hIcon, icon.Icon()->Handle());
 
     // Taken once, the icon is left alone: a pause of several retry periods
     // shows that no further add comes.
     PumpFor(3 * kAddRetryMs);
-    EXPECT_EQ(g_shellCalls.size(), 3u);
+    EXPECT_EQ(g_shellCalls.size(), 5u);
 
     // And it brings the hidden application back.
     PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
@@ -524,8 +533,24 @@ TEST_F(TrayIconTest, RetriesEndWhenTheIconIsNoLongerWanted) {
     PumpFor(3 * kAddRetryMs);
     EXPECT_EQ(g_shellCalls.size(), calls);
     for (std::size_t i = 0; i + 1 < calls; ++i) {
-        EXPECT_EQ(g_shellCalls[i].message, static_cast<DWORD>(NIM_ADD)) << i;
+        EXPECT_EQ(g_shellCalls[i].message, static_cast<DWORD>(i % 2 ? NIM_MODIFY : NIM_ADD)) << i;
     }
+}
+
+TEST_F(TrayIconTest, AnAddReportedAsFailedButTakenIsNotTriedAgain) {
+    TTrayIcon icon(nullptr);
+    icon.SetToolTip(kProductTitle);
+    g_addsToMisreport = 1;
+    icon.SetActive(true);
+    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+    EXPECT_FALSE(g_shellCalls[0].accepted);
+    EXPECT_TRUE(ShellHasIcon(icon.Handle())) << "the shell took it all the same";
+    ASSERT_TRUE(PumpUntil([] { return g_shellCalls.size() >= 2; }, 30 * kAddRetryMs));
+    // A pause of several retry periods: the shell holds the icon, so no add
+    // follows the one modification that found it.
+    PumpFor(3 * kAddRetryMs);
+    EXPECT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+    EXPECT_TRUE(g_shellCalls[1].accepted);
 }
 
 }  // namespace
