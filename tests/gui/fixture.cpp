@@ -53,3 +53,13 @@ void ExpectPlaced(const Placement& placement) {
     EXPECT_EQ(actual.right, placement.bounds.right) << placement.name;
     EXPECT_EQ(actual.bottom, placement.bounds.bottom) << placement.name;
 }
+
+SIZE IconSize(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {0, 0};
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}

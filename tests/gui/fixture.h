@@ -58,6 +58,8 @@ RECT BoundsInParent(HWND window);
 std::wstring WindowTextOf(HWND window);
 // How big the text comes out on the screen in the font.
 SIZE TextExtent(HFONT font, const std::wstring& text);
+// An icon's size in pixels, as the system holds it.
+SIZE IconSize(HICON icon);
 
 // Where a control is expected in its parent's client area.
 struct Placement {
