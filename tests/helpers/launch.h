@@ -81,7 +81,10 @@ public:
         const HANDLE ready =
             CreateEventA(nullptr, TRUE, FALSE, HelperReadyEventName(info_.dwProcessId).c_str());
         ResumeThread(info_.hThread);
-        constexpr DWORD kStartTimeoutMs = 20000;
+        // Generous: the first start of a helper in the emulated guest on a
+        // busy machine took over 20 s. Only a helper that never comes up
+        // pays it.
+        constexpr DWORD kStartTimeoutMs = 120000;
         ready_ = ready && WaitForSingleObject(ready, kStartTimeoutMs) == WAIT_OBJECT_0;
         if (ready) CloseHandle(ready);
     }
