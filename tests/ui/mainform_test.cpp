@@ -94,7 +94,6 @@ protected:
     MainFormTest() {
         app.SetTitle(kProductTitleW);
         g_shellCalls.clear();
-        TrayShellNotifyIcon = RecordShellCall;
         RemoveFiles();
         // A close or an end of the session in an earlier test of this
         // process held the watch for good.
@@ -102,7 +101,6 @@ protected:
     }
     ~MainFormTest() override {
         form.reset();
-        TrayShellNotifyIcon = Shell_NotifyIconA;
         RemoveFiles();
     }
 
@@ -168,6 +166,9 @@ protected:
                 form->TimeIntEdit->Enabled(), IsWindowEnabled(Arrows()) != FALSE};
     }
 
+    // Declared before the form, so that the form's last shell calls are
+    // recorded too.
+    decltype(TrayShellNotifyIcon)::Scope shell_ = TrayShellNotifyIcon.Replace(RecordShellCall);
     std::unique_ptr<TQuorvialForm> form;
 };
 
