@@ -87,17 +87,13 @@ WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
     }
 }
 
-// IsThreadHung's bound, handed to ProbeWindow through the enumeration.
-struct ProbeRequest {
-    unsigned timeoutMs;
-};
-
-BOOL CALLBACK ProbeWindow(HWND window, LPARAM request) {
-    const unsigned timeoutMs = reinterpret_cast<const ProbeRequest*>(request)->timeoutMs;
+// IsThreadHung's enumeration callback; the enumeration hands it the bound.
+BOOL CALLBACK ProbeWindow(HWND window, LPARAM timeoutMs) {
     DWORD_PTR answer = 1;
     // Only a call that returned in time with the answer 0 counts: a failed or
     // timed-out call leaves the answer undefined.
-    if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &answer) != 0 &&
+    if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(timeoutMs),
+                            &answer) != 0 &&
         answer == 0) {
         ThreadHung = false;
     }
@@ -140,9 +136,8 @@ std::uint32_t FindProcessThread(const std::string& path) {
 }
 
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
-    const ProbeRequest request{timeoutMs};
     ThreadHung = true;
-    EnumThreadWindows(threadId, ProbeWindow, reinterpret_cast<LPARAM>(&request));
+    EnumThreadWindows(threadId, ProbeWindow, static_cast<LPARAM>(timeoutMs));
     return ThreadHung;
 }
 
