@@ -8,6 +8,7 @@
 #include "gui/modality.h"
 
 TApplication* Application = nullptr;
+Replaceable<int(HWND, LPCWSTR, LPCWSTR, UINT)> ApplicationMessageBox(MessageBoxW);
 
 namespace {
 
@@ -129,7 +130,7 @@ void TApplication::ShowException(const std::exception& error) {
     const ModalScene scene = Scene();
     const HWND owner = ChooseModalOwner(scene);
     const ApplicationModality modal(owner, scene);
-    ShowErrorBox(owner, ErrorBoxText(error), title_);
+    ApplicationMessageBox(owner, ErrorBoxText(error).c_str(), title_.c_str(), kErrorBoxStyle);
 }
 
 void TApplication::ShowException(const char* message) {
@@ -137,11 +138,8 @@ void TApplication::ShowException(const char* message) {
 }
 
 void TApplication::ShowStartupError(const char* message, const std::wstring& title) {
-    MessageBoxW(nullptr, ErrorBoxText(Exception(message)).c_str(), title.c_str(), kErrorBoxStyle);
-}
-
-void TApplication::ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption) {
-    MessageBoxW(owner, text.c_str(), caption.c_str(), kErrorBoxStyle);
+    ApplicationMessageBox(nullptr, ErrorBoxText(Exception(message)).c_str(), title.c_str(),
+                          kErrorBoxStyle);
 }
 
 ModalScene TApplication::Scene() const {

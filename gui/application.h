@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "base/replaceable.h"
 #include "gui/component.h"
 #include "gui/icon.h"
 #include "gui/modality.h"
@@ -68,11 +69,6 @@ public:
     // SW_SHOWNORMAL when none was given.
     static int StartupShowCommand();
 
-protected:
-    // Puts the error box on the screen; tests override it to read what the
-    // operator would see without a modal box waiting for a click.
-    virtual void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption);
-
 private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void DispatchOne(const MSG& msg);
@@ -84,6 +80,10 @@ private:
     bool terminated_ = false;
     OwnedWindow window_{*this};
 };
+
+// How the error boxes reach the screen (MessageBoxW), so that tests can read
+// what the operator would see without a modal box waiting for a click.
+extern Replaceable<int(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)> ApplicationMessageBox;
 
 // The one application object, set while it exists.
 extern TApplication* Application;

@@ -21,10 +21,12 @@ bool OwnedBy(const ModalScene& scene, const TopLevelWindow& window, HWND owner) 
     return false;
 }
 
-// window while it takes input, visible or hidden; when a box or dialog
-// disabled it, the visible window that takes input and is owned by it or by
-// the application's window (which owns the main window and the open
-// dialog), which is the innermost box or dialog.
+// The window of the program that stands for window in front of the operator:
+// window itself while it takes input, visible or hidden; when a box or
+// dialog disabled it, the visible window that takes input and is owned by it
+// or by the application's window (which owns the main window and the open
+// dialog), which is the innermost box or dialog. Null when window is not one
+// of the scene's or nothing takes input above it.
 HWND TopOf(const ModalScene& scene, HWND window) {
     const TopLevelWindow* start = Find(scene, window);
     if (!start) return nullptr;

@@ -7,7 +7,7 @@
 #include "gui/application.h"
 #include "gui/modality.h"
 
-LoadLibraryExFunction OpenDialogLoadLibrary = LoadLibraryExW;
+Replaceable<HMODULE(LPCWSTR, HANDLE, DWORD)> OpenDialogLoadLibrary(LoadLibraryExW);
 
 namespace {
 
@@ -42,7 +42,24 @@ std::wstring DialogFilter(const std::wstring& filter) {
     return list;
 }
 
+bool RunSystemDialog(OPENFILENAMEW& dialog) {
+    // Loaded for every dialog and never freed: a load of a DLL already loaded
+    // only counts one more user of it, a load that failed is tried again at
+    // the next dialog, and the dialog may leave threads or objects of its own
+    // behind, so the DLL must stay until the process ends.
+    const HMODULE module = LoadCommonDialogs();
+    // Without the system's dialog nothing can be chosen: as a cancel.
+    if (!module) return false;
+    using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+    const auto open = reinterpret_cast<OpenFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameW")));
+    if (!open) return false;
+    return open(&dialog) != FALSE;
+}
+
 }  // namespace
+
+Replaceable<bool(OPENFILENAMEW&)> OpenDialogGetOpenFileName(RunSystemDialog);
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
@@ -73,25 +90,10 @@ bool TOpenDialog::Execute() {
     bool confirmed;
     {
         const ApplicationModality modal(dialog.hwndOwner, scene);
-        confirmed = RunDialog(dialog);
+        confirmed = OpenDialogGetOpenFileName(dialog);
     }
     if (!confirmed) return false;
     fileName_ = WideToAnsi(dialog.lpstrFile);
     filterIndex_ = static_cast<int>(dialog.nFilterIndex);
     return true;
-}
-
-bool TOpenDialog::RunDialog(OPENFILENAMEW& dialog) {
-    // Loaded for every dialog and never freed: a load of a DLL already loaded
-    // only counts one more user of it, a load that failed is tried again at
-    // the next dialog, and the dialog may leave threads or objects of its own
-    // behind, so the DLL must stay until the process ends.
-    const HMODULE module = LoadCommonDialogs();
-    // Without the system's dialog nothing can be chosen: as a cancel.
-    if (!module) return false;
-    using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
-    const auto open = reinterpret_cast<OpenFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameW")));
-    if (!open) return false;
-    return open(&dialog) != FALSE;
 }

@@ -10,13 +10,17 @@
 
 #include <string>
 
+#include "base/replaceable.h"
 #include "gui/component.h"
 
-// The dialog's DLL is loaded through this pointer (LoadLibraryExW by default)
-// so that tests can stand in for a Windows that refuses the system-directory
-// flag and record every load in front of the real one.
-using LoadLibraryExFunction = HMODULE(WINAPI*)(LPCWSTR name, HANDLE file, DWORD flags);
-extern LoadLibraryExFunction OpenDialogLoadLibrary;
+// How the dialog's DLL is loaded (LoadLibraryExW), so that tests can stand in
+// for a Windows that refuses the system-directory flag and record every load
+// in front of the real one.
+extern Replaceable<HMODULE(LPCWSTR name, HANDLE file, DWORD flags)> OpenDialogLoadLibrary;
+// The system's dialog: GetOpenFileNameW from the DLL loaded above, false when
+// that cannot be loaded as when the operator cancels. Tests stand in for it
+// to read what it is given.
+extern Replaceable<bool(OPENFILENAMEW& dialog)> OpenDialogGetOpenFileName;
 
 class TOpenDialog : public TComponent {
 public:
@@ -29,7 +33,6 @@ public:
 
     const std::string& FileName() const { return fileName_; }
     void SetFileName(const std::string& fileName) { fileName_ = fileName; }
-    const std::string& InitialDir() const { return initialDir_; }
     void SetInitialDir(const std::string& directory) { initialDir_ = directory; }
     // Appended to a name typed without an extension; without the dot.
     const std::string& DefaultExt() const { return defaultExt_; }
@@ -43,17 +46,11 @@ public:
     void SetTitle(const std::wstring& title) { title_ = title; }
     // OFN_ flags.
     DWORD Options() const { return options_; }
-    void SetOptions(DWORD options) { options_ = options; }
 
     // Shows the dialog, owned by the program's window that is active (see
     // gui/modality.h), with every other window of the application disabled. True when the operator
     // confirmed a file: FileName is then its full path. A cancel changes nothing.
     bool Execute();
-
-protected:
-    // The system's dialog, false when it could not be loaded as when the
-    // operator cancels; tests replace it to read what it is given.
-    virtual bool RunDialog(OPENFILENAMEW& dialog);
 
 private:
     std::string fileName_;

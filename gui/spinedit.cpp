@@ -7,6 +7,8 @@
 #include "base/codepage.h"
 #include "base/text.h"
 
+Replaceable<BOOL(UINT)> SpinEditMessageBeep(MessageBeep);
+
 namespace {
 
 constexpr WindowClass kArrowClass{L"QuorvialSpinButtons"};
@@ -154,10 +156,6 @@ void TSpinEdit::SetEnabled(bool enabled) {
     }
 }
 
-void TSpinEdit::Beep() {
-    MessageBeep(0);
-}
-
 bool TSpinEdit::IsValidChar(wchar_t key) const {
     if (key >= L'0' && key <= L'9') return true;
     if (key == L'+' || key == L'-' || key == DecimalSeparator()) return true;
@@ -192,7 +190,7 @@ LRESULT TSpinEdit::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_CHAR:
             // Pasted text does not come this way and is not filtered.
             if (!IsValidChar(static_cast<wchar_t>(wParam))) {
-                Beep();
+                SpinEditMessageBeep(0);
                 return 0;
             }
             break;

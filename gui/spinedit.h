@@ -6,7 +6,12 @@
 
 #include <memory>
 
+#include "base/replaceable.h"
 #include "gui/controls.h"
+
+// The beep for a typed character that was dropped (MessageBeep), which tests
+// count.
+extern Replaceable<BOOL(UINT type)> SpinEditMessageBeep;
 
 class TSpinEdit : public TCustomEdit {
 public:
@@ -21,9 +26,7 @@ public:
     ~TSpinEdit() override;
 
     // With both bounds equal the value is not bounded.
-    int MinValue() const { return minValue_; }
     void SetMinValue(int value) { minValue_ = value; }
-    int MaxValue() const { return maxValue_; }
     void SetMaxValue(int value) { maxValue_ = value; }
 
     // The text as an integer, or MinValue when it is not one; not brought
@@ -35,9 +38,6 @@ public:
     void SetEnabled(bool enabled) override;
 
 protected:
-    // A typed character that was dropped; tests count them.
-    virtual void Beep();
-
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void ScaleBy(int multiplier, int divisor) override;
 

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <string>
-#include <type_traits>
 
 #include "base/codepage.h"
 #include "base/errors.h"
@@ -14,73 +13,53 @@ namespace {
 
 ExceptionSink g_exceptionSink = nullptr;
 
-// The two faces of class registration and window creation. A class
-// registered through the ANSI face gets ANSI messages, the wide one wide.
-struct AnsiApi {
-    using Char = char;
-    using ClassInfo = WNDCLASSEXA;
-    static BOOL GetClassInfo(HINSTANCE instance, const Char* name, ClassInfo* info) {
-        return GetClassInfoExA(instance, name, info);
-    }
-    static void Register(const ClassInfo* info) { RegisterClassExA(info); }
-    static HWND Create(DWORD exStyle, const Char* name, const Char* caption, DWORD style, int x,
-                       int y, int width, int height, HWND parent, HINSTANCE instance, void* param) {
-        return CreateWindowExA(exStyle, name, caption, style, x, y, width, height, parent, nullptr,
-                               instance, param);
-    }
-};
-
-struct WideApi {
-    using Char = wchar_t;
-    using ClassInfo = WNDCLASSEXW;
-    static BOOL GetClassInfo(HINSTANCE instance, const Char* name, ClassInfo* info) {
-        return GetClassInfoExW(instance, name, info);
-    }
-    static void Register(const ClassInfo* info) { RegisterClassExW(info); }
-    static HWND Create(DWORD exStyle, const Char* name, const Char* caption, DWORD style, int x,
-                       int y, int width, int height, HWND parent, HINSTANCE instance, void* param) {
-        return CreateWindowExW(exStyle, name, caption, style, x, y, width, height, parent, nullptr,
-                               instance, param);
-    }
-};
-
-template <typename Api>
-bool RegisterOnce(HINSTANCE instance, const WindowClass& windowClass,
-                  const typename Api::Char* name) {
-    typename Api::ClassInfo info{};
-    if (Api::GetClassInfo(instance, name, &info)) return true;
-    if (windowClass.base) {
-        // The control keeps its own class style, extra bytes, cursor and
-        // background; only the procedure and the name are ours. System
-        // controls are superclassed through the wide face only.
-        if constexpr (std::is_same_v<Api, WideApi>) {
-            if (!GetClassInfoExW(nullptr, windowClass.base, &info)) return false;
-            info.style &= ~CS_GLOBALCLASS;
-        } else {
-            return false;
-        }
-    } else {
-        info.style = windowClass.style;
-        info.hIcon = windowClass.icon;
-        info.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        info.hbrBackground = windowClass.background;
-    }
+// What every class of ours has, whichever character set it is registered in;
+// the name is the caller's.
+WNDCLASSEXW OwnClass(const WindowClass& windowClass, HINSTANCE instance) {
+    WNDCLASSEXW info{};
     info.cbSize = sizeof info;
+    info.style = windowClass.style;
     info.lpfnWndProc = HandlerWindowProc;
     info.hInstance = instance;
-    info.lpszClassName = name;
-    Api::Register(&info);
+    info.hIcon = windowClass.icon;
+    info.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    info.hbrBackground = windowClass.background;
+    return info;
+}
+
+bool RegisterWideOnce(HINSTANCE instance, const WindowClass& windowClass) {
+    WNDCLASSEXW info{};
+    if (GetClassInfoExW(instance, windowClass.name, &info)) return true;
+    if (windowClass.base) {
+        // The control keeps its own class style, extra bytes, cursor and
+        // background; only the procedure and the name are ours.
+        if (!GetClassInfoExW(nullptr, windowClass.base, &info)) return false;
+        info.style &= ~CS_GLOBALCLASS;
+        info.cbSize = sizeof info;
+        info.lpfnWndProc = HandlerWindowProc;
+        info.hInstance = instance;
+    } else {
+        info = OwnClass(windowClass, instance);
+    }
+    info.lpszClassName = windowClass.name;
+    RegisterClassExW(&info);
     return true;
 }
 
-template <typename Api>
-HWND CreateWithApi(const WindowClass& windowClass, const typename Api::Char* name,
-                   const typename Api::Char* caption, WindowHandler* handler, DWORD exStyle,
-                   DWORD style, int x, int y, int width, int height, HWND parent) {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!RegisterOnce<Api>(instance, windowClass, name)) return nullptr;
-    return Api::Create(exStyle, name, caption, style, x, y, width, height, parent, instance,
-                       handler);
+// A class registered through the ANSI face gets ANSI messages.
+void RegisterAnsiOnce(HINSTANCE instance, const WindowClass& windowClass, const char* name) {
+    WNDCLASSEXA info{};
+    if (GetClassInfoExA(instance, name, &info)) return;
+    const WNDCLASSEXW own = OwnClass(windowClass, instance);
+    info.cbSize = sizeof info;
+    info.style = own.style;
+    info.lpfnWndProc = own.lpfnWndProc;
+    info.hInstance = own.hInstance;
+    info.hIcon = own.hIcon;
+    info.hCursor = own.hCursor;
+    info.hbrBackground = own.hbrBackground;
+    info.lpszClassName = name;
+    RegisterClassExA(&info);
 }
 
 }  // namespace
@@ -113,14 +92,19 @@ LRESULT CALLBACK HandlerWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler, DWORD exStyle,
                          const wchar_t* caption, DWORD style, int x, int y, int width, int height,
                          HWND parent) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (windowClass.ansi) {
+        // System controls are superclassed through the wide face only.
+        if (windowClass.base) return nullptr;
         // Class names are plain ASCII, so the code page cannot change them.
         const std::string name = WideToAnsi(windowClass.name);
-        return CreateWithApi<AnsiApi>(windowClass, name.c_str(), "", handler, exStyle, style, x, y,
-                                      width, height, parent);
+        RegisterAnsiOnce(instance, windowClass, name.c_str());
+        return CreateWindowExA(exStyle, name.c_str(), "", style, x, y, width, height, parent,
+                               nullptr, instance, handler);
     }
-    return CreateWithApi<WideApi>(windowClass, windowClass.name, caption ? caption : L"", handler,
-                                  exStyle, style, x, y, width, height, parent);
+    if (!RegisterWideOnce(instance, windowClass)) return nullptr;
+    return CreateWindowExW(exStyle, windowClass.name, caption ? caption : L"", style, x, y, width,
+                           height, parent, nullptr, instance, handler);
 }
 
 void RequireWindow(HWND created, const char* what) {

@@ -10,8 +10,9 @@ constexpr UINT_PTR kAddRetryTimer = 1;
 
 }  // namespace
 
-ShellNotifyIconFunction TrayShellNotifyIcon = Shell_NotifyIconA;
-ChangeMessageFilterFunction TrayChangeMessageFilter = ChangeWindowMessageFilterEx;
+Replaceable<BOOL(DWORD, PNOTIFYICONDATAA)> TrayShellNotifyIcon(Shell_NotifyIconA);
+Replaceable<BOOL(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT)> TrayChangeMessageFilter(
+    ChangeWindowMessageFilterEx);
 
 TTrayIcon::TTrayIcon(TComponent* owner)
     : TComponent(owner), FWindow([this](TMessage& message) { WndProc(message); }) {

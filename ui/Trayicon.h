@@ -12,14 +12,17 @@
 #include <string>
 
 #include "base/handle.h"
+#include "base/replaceable.h"
 #include "gui/component.h"
 #include "gui/hiddenwindow.h"
 #include "gui/icon.h"
 #include "gui/mouseevent.h"
 #include "gui/popupmenu.h"
 
-// NOTIFYICONDATAA as its first version laid it out. Every shell accepts it,
-// and later fields (balloons, GUIDs, versions) are not wanted.
+// NOTIFYICONDATAA as its first version laid it out, 88 bytes in a 32-bit
+// program. Programs today hand the shell the newest record; this component
+// keeps the first on purpose, as it always has: every shell accepts it, and
+// the later fields (balloons, GUIDs, versions) are not wanted.
 struct TNotifyIconData {
     DWORD cbSize;
     HWND Wnd;
@@ -54,15 +57,13 @@ inline constexpr int kSecondInstanceExitCode = 0;
 // How often an add that the shell refused is tried again.
 inline constexpr UINT kAddRetryMs = 1000;
 
-// The component reaches the shell through this pointer (Shell_NotifyIconA by
-// default) so that tests can record every call in front of the real one.
-using ShellNotifyIconFunction = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAA data);
-extern ShellNotifyIconFunction TrayShellNotifyIcon;
-// Likewise for the message filter that lets "TaskbarCreated" reach the hidden
-// window (ChangeWindowMessageFilterEx by default).
-using ChangeMessageFilterFunction = BOOL(WINAPI*)(HWND window, UINT message, DWORD action,
-                                                  PCHANGEFILTERSTRUCT info);
-extern ChangeMessageFilterFunction TrayChangeMessageFilter;
+// The component's calls to the shell (Shell_NotifyIconA), which tests record
+// in front of the real one.
+extern Replaceable<BOOL(DWORD message, PNOTIFYICONDATAA data)> TrayShellNotifyIcon;
+// The message filter that lets "TaskbarCreated" reach the hidden window
+// (ChangeWindowMessageFilterEx), which tests record.
+extern Replaceable<BOOL(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT info)>
+    TrayChangeMessageFilter;
 
 class TTrayIcon : public TComponent {
 public:

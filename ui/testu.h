@@ -68,6 +68,8 @@ public:
     void Proc1EditDblClick(TComponent* sender);
     void Proc2EditDblClick(TComponent* sender);
 
+    // The cycle stops and starts through FProcessControl; these two hand the
+    // same calls to it for whoever asks the window by name.
     void StopProcess(const std::string& path);
     void StartProcess(const std::string& path);
     void TrayIconDblClick(TComponent* sender);

@@ -21,7 +21,7 @@ static_assert(sizeof(THREADENTRY32) == 28);
 #endif
 
 bool ThreadHung = true;
-ProcessSessionFunction ProcessSessionLookup = ProcessIdToSessionId;
+Replaceable<BOOL(DWORD, DWORD*)> ProcessSessionLookup(ProcessIdToSessionId);
 
 namespace {
 
@@ -87,6 +87,19 @@ WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
     }
 }
 
+// IsThreadHung's enumeration callback; the enumeration hands it the bound.
+BOOL CALLBACK ProbeWindow(HWND window, LPARAM timeoutMs) {
+    DWORD_PTR answer = 1;
+    // Only a call that returned in time with the answer 0 counts: a failed or
+    // timed-out call leaves the answer undefined.
+    if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(timeoutMs),
+                            &answer) != 0 &&
+        answer == 0) {
+        ThreadHung = false;
+    }
+    return FALSE;  // only the first window is probed
+}
+
 }  // namespace
 
 std::string ImageName(std::string_view path) {
@@ -111,6 +124,9 @@ std::uint32_t FindProcessThread(const std::string& path) {
     if (!snapshot) return 0;
     THREADENTRY32 entry;
     entry.dwSize = sizeof entry;
+    // The system no longer reads or fills the usage count; it is cleared all
+    // the same because the lookup has always handed the record over that way
+    // and a change buys nothing.
     entry.cntUsage = 0;
     for (BOOL more = Thread32First(snapshot.Get(), &entry); more;
          more = Thread32Next(snapshot.Get(), &entry)) {
@@ -119,23 +135,9 @@ std::uint32_t FindProcessThread(const std::string& path) {
     return 0;
 }
 
-BOOL CALLBACK ProbeWindow(HWND window, LPARAM request) {
-    const unsigned timeoutMs =
-        request ? reinterpret_cast<const ProbeRequest*>(request)->timeoutMs : kProbeTimeoutMs;
-    DWORD_PTR answer = 1;
-    // Only a call that returned in time with the answer 0 counts: a failed or
-    // timed-out call leaves the answer undefined.
-    if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &answer) != 0 &&
-        answer == 0) {
-        ThreadHung = false;
-    }
-    return FALSE;  // only the first window is probed
-}
-
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
-    const ProbeRequest request{timeoutMs};
     ThreadHung = true;
-    EnumThreadWindows(threadId, ProbeWindow, reinterpret_cast<LPARAM>(&request));
+    EnumThreadWindows(threadId, ProbeWindow, static_cast<LPARAM>(timeoutMs));
     return ThreadHung;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/replaceable.h"
 #include "watch/cycle.h"
 
 // SendMessageTimeout's bound for the hang probe.
@@ -17,20 +18,19 @@ inline constexpr unsigned kStopTimeoutMs = 10000;
 inline constexpr unsigned kStopPollMs = 100;
 // What StopProcess asks for: ending the process and reading its exit code,
 // nothing more. It polls the exit code and never waits on the handle, so
-// SYNCHRONIZE would be one more right that an owner can refuse. All access
-// would be refused by an owner who grants an operator only the right to end
-// the process, and it opens nothing this cannot.
+// SYNCHRONIZE would be one more right that an owner can refuse. Asking for
+// all access would fail where an owner grants the operator no more than the
+// right to end the process, and would let us do nothing that this does not.
 inline constexpr DWORD kStopProcessAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
 
-// Written by ProbeWindow, read by IsThreadHung right after the enumeration.
+// The verdict of the last hang probe. The window enumeration of IsThreadHung
+// can hand nothing back, so its callback clears this when the window answers.
 extern bool ThreadHung;
 
-// How the lookups learn a process's session (ProcessIdToSessionId by
-// default). Only processes of our own session are looked up, stopped and
-// counted; Wine has one session only, so tests replace this to place
-// processes in another.
-using ProcessSessionFunction = BOOL(WINAPI*)(DWORD processId, DWORD* sessionId);
-extern ProcessSessionFunction ProcessSessionLookup;
+// How the lookups learn a process's session (ProcessIdToSessionId). Only
+// processes of our own session are looked up, stopped and counted; Wine has
+// one session only, so tests stand in for this to place processes in another.
+extern Replaceable<BOOL(DWORD processId, DWORD* sessionId)> ProcessSessionLookup;
 
 // CutImageName upper-cased with the system's ANSI rules.
 std::string ImageName(std::string_view path);
@@ -38,15 +38,9 @@ std::string ImageName(std::string_view path);
 // The first process of our own session with the path's image name, or 0.
 std::uint32_t FindProcessId(const std::string& path);
 std::uint32_t FindProcessThread(const std::string& path);
+// Whether the first window of the thread fails to answer a null message with
+// 0 within timeoutMs; a thread without a window is hung.
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs = kProbeTimeoutMs);
-
-// What IsThreadHung hands ProbeWindow through the enumeration's caller value.
-struct ProbeRequest {
-    unsigned timeoutMs;
-};
-// The enumeration callback of IsThreadHung. request points to a ProbeRequest;
-// 0 probes with kProbeTimeoutMs.
-BOOL CALLBACK ProbeWindow(HWND window, LPARAM request);
 
 // Terminates the process that FindProcessId finds for the path and waits at
 // most timeoutMs for it to end; logs a failure line when it cannot be opened

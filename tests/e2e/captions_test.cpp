@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr UINT kTrayIconMessage = WM_USER + 1;
 constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kDialogWaitMs = 20000;
 
@@ -93,7 +92,7 @@ TEST(Captions, ReadInRussianOnTheCodePageOfTheRun) {
     sandbox.WriteSettings("", companion, "10");
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
-    PostMessageA(quorvial.TrayWindow(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+    quorvial.PostTrayDoubleClick();
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()) != FALSE; }, kWaitMs));
     EXPECT_EQ(WideText(quorvial.Edit(1)), InCodePage(ExpectedCodePage(), companion));
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr UINT kTrayIconMessage = WM_USER + 1;
 constexpr DWORD kWaitMs = 10000;
 // A check comes 10 seconds after the launch; the window settles before.
 constexpr DWORD kFirstCheckWaitMs = 45000;
@@ -49,7 +48,7 @@ Outcome RunIn(const Sandbox& sandbox) {
     EXPECT_TRUE(WaitFor([&] { return !sandbox.LogMessages().empty(); }, kFirstCheckWaitMs, 200))
         << "no line was logged";
 
-    PostMessageA(quorvial.TrayWindow(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+    quorvial.PostTrayDoubleClick();
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()) != FALSE; }, kWaitMs));
     quorvial.Click(quorvial.Button(1));
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(quorvial.Edit(1)) != FALSE; }, kWaitMs));

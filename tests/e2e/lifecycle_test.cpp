@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT kTrayIconMessage = WM_USER + 1;
 constexpr DWORD kCheckWaitMs = 45000;
 // How long another program waits for an answer from the window.
 constexpr DWORD kAnswerMs = 5000;
@@ -33,13 +32,6 @@ constexpr DWORD kWindowGoneMs = 30000;
 constexpr DWORD kExitAfterWindowMs = 5000;
 constexpr DWORD kEndOfSessionMs = 120000;
 constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
-
-std::string StartLine(const std::string& path) {
-    return kStartMessage + path;
-}
-std::string StopLine(const std::string& imageName) {
-    return kStopMessage + imageName;
-}
 
 // What another program gets when it sends the message: false when the
 // window did not answer within timeoutMs.
@@ -101,26 +93,13 @@ private:
     ScopedHandle answered_;
 };
 
-class QuorvialLife : public ::testing::Test {
+class QuorvialLife : public SandboxTest {
 protected:
-    void SetUp() override {
-        EndHelpers();
-        ASSERT_TRUE(FileExists(sandbox.Exe())) << "quorvial.exe is built beside the tests";
-    }
-    void TearDown() override { EndHelpers(); }
-    static void EndHelpers() {
-        for (const char* name : {kHealthyHelper, kWindowlessHelper}) EndProcessesNamed(name);
-    }
-    bool WaitForLogLines(std::size_t count, DWORD timeoutMs) const {
-        return WaitFor([&] { return sandbox.LogMessages().size() >= count; }, timeoutMs, 200);
-    }
     static std::string Saved(const std::string& ini, const char* key) {
         char value[MAX_PATH] = {};
         GetPrivateProfileStringA("Process", key, "<missing>", value, MAX_PATH, ini.c_str());
         return value;
     }
-
-    Sandbox sandbox;
 };
 
 TEST_F(QuorvialLife, NothingStartsWhileTheSessionMayEndAndTheWatchGoesOnWhenItDoesNot) {
@@ -139,7 +118,7 @@ TEST_F(QuorvialLife, NothingStartsWhileTheSessionMayEndAndTheWatchGoesOnWhenItDo
     EXPECT_TRUE(ProcessesNamed(kHealthyHelper).empty());
 
     ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, kAnswerMs));
-    ASSERT_TRUE(WaitForLogLines(1, kCheckWaitMs));
+    ASSERT_TRUE(sandbox.WaitForLogLines(1, kCheckWaitMs));
     EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
     EXPECT_TRUE(WaitFor([] { return ProcessesNamed(kHealthyHelper).size() == 1; }, 10000));
 }
@@ -169,7 +148,7 @@ TEST_F(QuorvialLife, AnEndOfTheSessionAskedDuringACheckEndsThatCheck) {
 
     // The end is cancelled: the next check stops and starts both.
     ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, kAnswerMs));
-    ASSERT_TRUE(WaitForLogLines(4, kCheckWaitMs + kBusyMs));
+    ASSERT_TRUE(sandbox.WaitForLogLines(4, kCheckWaitMs + kBusyMs));
     EXPECT_EQ(sandbox.LogMessages(),
               (std::vector<std::string>{StopLine("QV_HEALTHY.EXE"), StopLine("QV_WINDOWLESS.EXE"),
                                         StartLine(watchedPath), StartLine(companionPath)}));
@@ -178,7 +157,7 @@ TEST_F(QuorvialLife, AnEndOfTheSessionAskedDuringACheckEndsThatCheck) {
 TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsAndWineEndsTheProgram) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
-    PostMessageA(quorvial.TrayWindow(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+    quorvial.PostTrayDoubleClick();
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()); }, 10000));
     // Typed since the launch, never saved by a close.
     quorvial.SetText(quorvial.Edit(0), "C:\\Apps\\Watched.exe");
@@ -199,7 +178,7 @@ TEST_F(QuorvialLife, AfterAResumeTheNextCheckComesAWholeIntervalLater) {
     sandbox.WriteSettings(watched, "", "10");
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
-    ASSERT_TRUE(WaitForLogLines(2, kCheckWaitMs));
+    ASSERT_TRUE(sandbox.WaitForLogLines(2, kCheckWaitMs));
 
     for (const WPARAM event : {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND}) {
         const std::size_t before = sandbox.LogMessages().size();
@@ -210,7 +189,7 @@ TEST_F(QuorvialLife, AfterAResumeTheNextCheckComesAWholeIntervalLater) {
         ASSERT_TRUE(Send(quorvial.MainWindow(), WM_POWERBROADCAST, event, 0, kAnswerMs, &answer));
         const ULONGLONG resumed = GetTickCount64();
         EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << event;
-        ASSERT_TRUE(WaitForLogLines(before + 2, kCheckWaitMs)) << event;
+        ASSERT_TRUE(sandbox.WaitForLogLines(before + 2, kCheckWaitMs)) << event;
         // Ten ticks of a second, the first of them within a second.
         EXPECT_GE(GetTickCount64() - resumed, 9000u) << event;
         EXPECT_EQ(sandbox.LogMessages()[before], StartLine(watched)) << event;

@@ -17,20 +17,12 @@
 
 namespace {
 
-constexpr UINT kTrayIconMessage = WM_USER + 1;
 constexpr DWORD kSettleMs = 30000;
 // Long enough for a check (10 s) plus a full hang probe (10 s) and the
 // stops and starts around it.
 constexpr DWORD kCheckWaitMs = 45000;
 constexpr wchar_t kOpenDialogTitle[] = L"Выберите исполняемый файл процесса";
 constexpr wchar_t kCommonDialogsDll[] = L"comdlg32.dll";
-
-std::string StartLine(const std::string& path) {
-    return kStartMessage + path;
-}
-std::string StopLine(const std::string& imageName) {
-    return kStopMessage + imageName;
-}
 
 bool Visible(HWND window) {
     return window && IsWindowVisible(window);
@@ -90,28 +82,7 @@ bool RealClick(HWND window) {
                                              std::to_string((bounds.top + bounds.bottom) / 2));
 }
 
-class Quorvial : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EndHelpers();
-        ASSERT_TRUE(FileExists(sandbox.Exe())) << "quorvial.exe is built beside the tests";
-    }
-    void TearDown() override { EndHelpers(); }
-    static void EndHelpers() {
-        for (const char* name : {kHealthyHelper, kHangableHelper, kWindowlessHelper}) {
-            EndProcessesNamed(name);
-        }
-    }
-    // What an operator's double click on the icon sends, posted by the shell.
-    static void PostTrayDoubleClick(const QuorvialProcess& quorvial) {
-        PostMessageA(quorvial.TrayWindow(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
-    }
-    static bool WaitForLogLines(const Sandbox& sandbox, std::size_t count, DWORD timeoutMs) {
-        return WaitFor([&] { return sandbox.LogMessages().size() >= count; }, timeoutMs, 200);
-    }
-
-    Sandbox sandbox;
-};
+class Quorvial : public SandboxTest {};
 
 TEST_F(Quorvial, FirstLaunchFlashesUpHidesAndWatchesNothingUntilStart) {
     QuorvialProcess quorvial(sandbox);
@@ -129,7 +100,7 @@ TEST_F(Quorvial, FirstLaunchFlashesUpHidesAndWatchesNothingUntilStart) {
     EXPECT_FALSE(FileExists(sandbox.Log()));
 
     // The operator brings the window back, fills in a program and starts.
-    PostTrayDoubleClick(quorvial);
+    quorvial.PostTrayDoubleClick();
     ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
     const std::string watched = HelperPath(kHealthyHelper);
     quorvial.SetText(quorvial.Edit(0), watched);
@@ -147,7 +118,7 @@ TEST_F(Quorvial, FirstLaunchFlashesUpHidesAndWatchesNothingUntilStart) {
     };
     EXPECT_TRUE(WaitFor(fieldsDisabled, 5000));
 
-    ASSERT_TRUE(WaitForLogLines(sandbox, 1, kCheckWaitMs));
+    ASSERT_TRUE(sandbox.WaitForLogLines(1, kCheckWaitMs));
     // The first check comes a full interval after Start.
     EXPECT_GE(GetTickCount64() - started, 9000u);
     EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
@@ -162,7 +133,7 @@ TEST_F(Quorvial, HungProgramAndCompanionAreStoppedAndStartedAgainInOrder) {
     ASSERT_TRUE(quorvial.WaitUntilSettled());
 
     // Neither runs: the first check starts both.
-    ASSERT_TRUE(WaitForLogLines(sandbox, 2, kCheckWaitMs));
+    ASSERT_TRUE(sandbox.WaitForLogLines(2, kCheckWaitMs));
     EXPECT_EQ(sandbox.LogMessages(),
               (std::vector<std::string>{StartLine(watched), StartLine(companion)}));
     ASSERT_TRUE(WaitFor(
@@ -178,7 +149,7 @@ TEST_F(Quorvial, HungProgramAndCompanionAreStoppedAndStartedAgainInOrder) {
     DWORD_PTR answer = 0;
     SendMessageTimeoutA(FindWindowA(kHelperWindowClass, "qv_hangable"), kHangMessage, 0, 0,
                         SMTO_BLOCK, 5000, &answer);
-    ASSERT_TRUE(WaitForLogLines(sandbox, 6, kCheckWaitMs));
+    ASSERT_TRUE(sandbox.WaitForLogLines(6, kCheckWaitMs));
     EXPECT_EQ(sandbox.LogMessages(),
               (std::vector<std::string>{StartLine(watched), StartLine(companion),
                                         StopLine("QV_HANGABLE.EXE"), StopLine("QV_HEALTHY.EXE"),
@@ -198,7 +169,7 @@ TEST_F(Quorvial, WindowlessProgramIsStoppedAndStartedAtEveryCheck) {
     sandbox.WriteSettings(watched, "", "10");
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
-    ASSERT_TRUE(WaitForLogLines(sandbox, 5, 3 * kCheckWaitMs));
+    ASSERT_TRUE(sandbox.WaitForLogLines(5, 3 * kCheckWaitMs));
     const std::vector<std::string> expected = {StartLine(watched), StopLine("QV_WINDOWLESS.EXE"),
                                                StartLine(watched), StopLine("QV_WINDOWLESS.EXE"),
                                                StartLine(watched)};
@@ -239,7 +210,7 @@ TEST_F(Quorvial, SecondLaunchEndsWithZeroAndClosingSavesTheSettings) {
 TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
-    PostTrayDoubleClick(quorvial);
+    quorvial.PostTrayDoubleClick();
     ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
     // A Start behind the box would watch this program at once.
     quorvial.SetText(quorvial.Edit(0), HelperPath(kHealthyHelper));
@@ -282,7 +253,7 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
 TEST_F(Quorvial, EmptiedIntervalAtStartShowsTheConversionError) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
-    PostTrayDoubleClick(quorvial);
+    quorvial.PostTrayDoubleClick();
     ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
     quorvial.SetText(quorvial.Edit(0), HelperPath(kHealthyHelper));
     quorvial.SetText(quorvial.Edit(2), "");
@@ -352,7 +323,7 @@ TEST_F(Quorvial, LaunchedMinimizedNeverShowsTheWindowButWatches) {
     ASSERT_TRUE(watching);
     EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
 
-    PostTrayDoubleClick(quorvial);
+    quorvial.PostTrayDoubleClick();
     EXPECT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
 }
 
@@ -364,7 +335,7 @@ TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicke
     ASSERT_TRUE(quorvial.WaitUntilSettled());
     EXPECT_EQ(quorvial.ModulePath(kCommonDialogsDll), L"") << "not loaded at start";
 
-    PostTrayDoubleClick(quorvial);
+    quorvial.PostTrayDoubleClick();
     ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
     PostMessageW(quorvial.Edit(0), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
     HWND dialog = nullptr;

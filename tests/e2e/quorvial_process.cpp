@@ -90,6 +90,10 @@ std::vector<std::string> Sandbox::LogMessages() const {
     return MessagesOf(ReadFileBytes(WideFile(L"quorvial.log")));
 }
 
+bool Sandbox::WaitForLogLines(std::size_t count, DWORD timeoutMs) const {
+    return WaitFor([&] { return LogMessages().size() >= count; }, timeoutMs, 200);
+}
+
 QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
     const std::wstring exe = sandbox.WideFile(L"quorvial.exe");
     std::wstring commandLine = L"\"" + exe + L"\"";
@@ -255,4 +259,27 @@ std::wstring QuorvialProcess::ModulePath(const wchar_t* fileName) const {
 
 void QuorvialProcess::Close() const {
     if (HWND main = MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+void QuorvialProcess::PostTrayDoubleClick() const {
+    PostMessageA(TrayWindow(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+}
+
+namespace {
+
+void EndHelperPrograms() {
+    for (const char* name : {kHealthyHelper, kHangableHelper, kWindowlessHelper}) {
+        EndProcessesNamed(name);
+    }
+}
+
+}  // namespace
+
+void SandboxTest::SetUp() {
+    EndHelperPrograms();
+    ASSERT_TRUE(FileExists(sandbox.Exe())) << "quorvial.exe is built beside the tests";
+}
+
+void SandboxTest::TearDown() {
+    EndHelperPrograms();
 }

@@ -3,10 +3,25 @@
 // beside it), its windows found by process, its controls reached by messages.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "watch/logline.h"
+
+// The shell's callback message of the tray icon, as the program sets it.
+inline constexpr UINT kTrayIconMessage = WM_USER + 1;
+
+// The log's messages for a start and a stop, as the program writes them.
+inline std::string StartLine(const std::string& path) {
+    return kStartMessage + path;
+}
+inline std::string StopLine(const std::string& imageName) {
+    return kStopMessage + imageName;
+}
 
 // A folder with a copy of quorvial.exe, removed with everything in it. Its
 // name may hold letters that the ANSI code page cannot spell: the ANSI forms
@@ -31,6 +46,8 @@ public:
                        const std::string& interval) const;
     // The messages of the log's lines, in order (date and time cut off).
     std::vector<std::string> LogMessages() const;
+    // Waits until the log holds at least count lines; false when it did not in time.
+    bool WaitForLogLines(std::size_t count, DWORD timeoutMs) const;
 
 private:
     std::wstring directory_;
@@ -83,6 +100,9 @@ public:
 
     // Asks the main window to close, as its close button does.
     void Close() const;
+    // What an operator's double click on the tray icon sends, posted as the
+    // shell posts it.
+    void PostTrayDoubleClick() const;
 
 private:
     std::vector<HWND> TopLevelWindows() const;
@@ -101,3 +121,13 @@ bool WaitFor(Condition condition, DWORD timeoutMs, DWORD pollMs = 50) {
         Sleep(pollMs);
     }
 }
+
+// A sandbox of its own for each test, with no helper program of another test
+// left running before or after it.
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Sandbox sandbox;
+};

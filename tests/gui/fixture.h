@@ -19,20 +19,27 @@ public:
         std::wstring text;
         std::wstring caption;
         HWND owner;
+        UINT type;
     };
     std::vector<ErrorBox> errors;
     // Runs in place of the box while the application is modal to it: a test
     // reads the windows here, or puts the system's box up after all.
     std::function<void(const ErrorBox&)> whileShown;
     void ShowRealErrorBox(const ErrorBox& box) {
-        TApplication::ShowErrorBox(box.owner, box.text, box.caption);
+        ApplicationMessageBox.Real(box.owner, box.text.c_str(), box.caption.c_str(), box.type);
     }
 
-protected:
-    void ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption) override {
-        errors.push_back({text, caption, owner});
+private:
+    int Record(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+        errors.push_back({text, caption, owner, type});
         if (whileShown) whileShown(ErrorBox{errors.back()});
+        return IDOK;
     }
+
+    decltype(ApplicationMessageBox)::Scope boxes_ =
+        ApplicationMessageBox.Replace([this](HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+            return Record(owner, text, caption, type);
+        });
 };
 
 // Dispatches messages as the application's loop does until done() holds or

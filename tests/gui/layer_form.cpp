@@ -25,7 +25,7 @@ LayerForm::LayerForm(TNotifyEvent onCreate) {
     PathLabel->SetCaption(L"Путь к файлу программы:");
     PathEdit = Placed<TEdit>(this, {12, 72, 288, 93});
 
-    CountEdit = Placed<CountingSpinEdit>(this, {12, 110, 62, 132});
+    CountEdit = Placed<TSpinEdit>(this, {12, 110, 62, 132});
     CountEdit->SetMaxLength(kCountMaxLength);
     CountEdit->SetMinValue(kCountMin);
     CountEdit->SetMaxValue(kCountMax);

@@ -7,16 +7,6 @@
 #include "gui/form.h"
 #include "gui/spinedit.h"
 
-// A spin edit that counts its beeps instead of sounding them.
-class CountingSpinEdit : public TSpinEdit {
-public:
-    using TSpinEdit::TSpinEdit;
-    int beeps = 0;
-
-protected:
-    void Beep() override { ++beeps; }
-};
-
 class LayerForm : public TForm {
 public:
     static constexpr int kCountMin = 20;
@@ -31,7 +21,7 @@ public:
     TEdit* NameEdit;
     TLabel* PathLabel;
     TEdit* PathEdit;
-    CountingSpinEdit* CountEdit;
+    TSpinEdit* CountEdit;
     TButton* OkButton;
     TButton* CancelButton;
 };

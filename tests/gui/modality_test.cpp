@@ -134,33 +134,34 @@ private:
     int waited_ = 0;
 };
 
-// The system's dialog, unless a test asks to see only whom it would be
-// given as owner.
-class OwnerRecordingDialog : public TOpenDialog {
+// Stands in for the system's dialog while it lives, to see whom it would be
+// given as owner; passes it on to the system's dialog when a test asks.
+class DialogOwnerRecorder {
 public:
-    explicit OwnerRecordingDialog(TComponent* owner) : TOpenDialog(owner) {
-        SetTitle(kDialogTitle);
-    }
     bool real = false;
     HWND owner = nullptr;
     bool applicationEnabled = true;
     bool mainWindowEnabled = true;
     HWND mainWindow = nullptr;
 
-protected:
-    bool RunDialog(OPENFILENAMEW& dialog) override {
+private:
+    bool Record(OPENFILENAMEW& dialog) {
         owner = dialog.hwndOwner;
         applicationEnabled = Application && IsWindowEnabled(Application->Handle());
         mainWindowEnabled = IsWindowEnabled(mainWindow);
-        return real && TOpenDialog::RunDialog(dialog);
+        return real && OpenDialogGetOpenFileName.Real(dialog);
     }
+
+    decltype(OpenDialogGetOpenFileName)::Scope scope_ =
+        OpenDialogGetOpenFileName.Replace([this](OPENFILENAMEW& dialog) { return Record(dialog); });
 };
 
 class ModalNesting : public GuiTest {
 protected:
     void SetUp() override {
         app.SetMainWindow(form.Handle());
-        dialog->mainWindow = form.Handle();
+        dialog->SetTitle(kDialogTitle);
+        seen.mainWindow = form.Handle();
         ShowWindow(app.Handle(), SW_SHOW);
         ShowWindow(form.Handle(), SW_SHOW);
         SetForegroundWindow(form.Handle());
@@ -171,7 +172,8 @@ protected:
     }
 
     LayerForm form;
-    OwnerRecordingDialog* dialog = new OwnerRecordingDialog(&form);
+    TOpenDialog* dialog = new TOpenDialog(&form);
+    DialogOwnerRecorder seen;
 };
 
 TEST_F(ModalNesting, TheFirstBoxIsOwnedByTheMainWindowTheFirstDialogByTheApplication) {
@@ -187,15 +189,15 @@ TEST_F(ModalNesting, TheFirstBoxIsOwnedByTheMainWindowTheFirstDialogByTheApplica
     // The system's dialog disables its owner itself; the main window is
     // disabled around it.
     EXPECT_FALSE(dialog->Execute());
-    EXPECT_EQ(dialog->owner, app.Handle());
-    EXPECT_FALSE(dialog->mainWindowEnabled);
+    EXPECT_EQ(seen.owner, app.Handle());
+    EXPECT_FALSE(seen.mainWindowEnabled);
 
     EXPECT_TRUE(IsWindowEnabled(app.Handle()));
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
 }
 
 TEST_F(ModalNesting, ABoxWhileTheDialogIsUpIsOwnedByTheDialog) {
-    dialog->real = true;
+    seen.real = true;
     HWND activeUnderBox = nullptr;
     bool dialogEnabled = true;
     app.whileShown = [&](const TestApplication::ErrorBox&) {
@@ -211,7 +213,7 @@ TEST_F(ModalNesting, ABoxWhileTheDialogIsUpIsOwnedByTheDialog) {
     EXPECT_EQ(app.errors[0].owner, closeFromOutside.window) << "not the disabled main window";
     EXPECT_EQ(activeUnderBox, closeFromOutside.window);
     EXPECT_TRUE(dialogEnabled) << "the box itself disables its owner";
-    EXPECT_EQ(dialog->owner, app.Handle());
+    EXPECT_EQ(seen.owner, app.Handle());
     EXPECT_TRUE(IsWindowEnabled(app.Handle()));
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
 }
@@ -227,8 +229,8 @@ TEST_F(ModalNesting, ADialogWhileABoxIsUpIsOwnedByTheBox) {
     ASSERT_TRUE(executed);
     ASSERT_EQ(app.errors.size(), 1u);
     EXPECT_EQ(app.errors[0].owner, form.Handle());
-    EXPECT_EQ(dialog->owner, pickWhileBoxIsUp.window) << "not the disabled main window";
-    EXPECT_FALSE(dialog->applicationEnabled);
+    EXPECT_EQ(seen.owner, pickWhileBoxIsUp.window) << "not the disabled main window";
+    EXPECT_FALSE(seen.applicationEnabled);
     EXPECT_TRUE(IsWindowEnabled(app.Handle()));
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
 }

@@ -23,11 +23,9 @@ void SetUpForSettingsFiles(TOpenDialog& dialog) {
     dialog.SetTitle(kDialogTitle);
 }
 
-// Stands in for the system's dialog and keeps what it was given.
-class RecordingOpenDialog : public TOpenDialog {
+// Stands in for the system's dialog while it lives and keeps what it was given.
+class DialogStandIn {
 public:
-    using TOpenDialog::TOpenDialog;
-
     struct Given {
         DWORD structSize = 0;
         HWND owner = nullptr;
@@ -45,8 +43,8 @@ public:
     HWND form = nullptr;
     const wchar_t* choice = nullptr;  // null: the operator cancels
 
-protected:
-    bool RunDialog(OPENFILENAMEW& dialog) override {
+private:
+    bool Answer(OPENFILENAMEW& dialog) {
         given.structSize = dialog.lStructSize;
         given.owner = dialog.hwndOwner;
         const wchar_t* end = dialog.lpstrFilter;
@@ -65,6 +63,9 @@ protected:
         wcscpy(dialog.lpstrFile, choice);
         return true;
     }
+
+    decltype(OpenDialogGetOpenFileName)::Scope scope_ =
+        OpenDialogGetOpenFileName.Replace([this](OPENFILENAMEW& dialog) { return Answer(dialog); });
 };
 
 // How the stand-in loader answers: 0 hands the call to the real loader,
@@ -92,11 +93,9 @@ HMODULE WINAPI AnswerLoad(LPCWSTR name, HANDLE file, DWORD flags) {
 
 class OpenDialogLoaderTest : public GuiTest {
 protected:
-    void SetUp() override {
-        g_loads.clear();
-        OpenDialogLoadLibrary = AnswerLoad;
-    }
-    void TearDown() override { OpenDialogLoadLibrary = LoadLibraryExW; }
+    void SetUp() override { g_loads.clear(); }
+
+    decltype(OpenDialogLoadLibrary)::Scope loader_ = OpenDialogLoadLibrary.Replace(AnswerLoad);
 };
 
 }  // namespace
@@ -156,15 +155,16 @@ TEST_F(OpenDialogLoaderTest, TheDialogComesFromTheSystemDirectoryWithOrWithoutTh
 TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     LayerForm form;
     ShowWindow(form.Handle(), SW_SHOW);
-    auto* dialog = new RecordingOpenDialog(&form);
-    dialog->form = form.Handle();
+    DialogStandIn standIn;
+    standIn.form = form.Handle();
+    auto* dialog = new TOpenDialog(&form);
     SetUpForSettingsFiles(*dialog);
     const std::string longName = "C:\\" + std::string(300, 'a');
     dialog->SetFileName(longName);
     dialog->SetInitialDir("C:\\Tools\\");
 
     EXPECT_FALSE(dialog->Execute());
-    const auto& given = dialog->given;
+    const auto& given = standIn.given;
     EXPECT_EQ(given.structSize, sizeof(OPENFILENAMEW));
     EXPECT_EQ(given.owner, app.Handle());
     EXPECT_FALSE(given.formEnabled);
@@ -183,7 +183,7 @@ TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
 
     dialog->SetFileName("Tool.ini");
     dialog->SetInitialDir("");
-    dialog->choice = L"C:\\Apps\\New.ini";
+    standIn.choice = L"C:\\Apps\\New.ini";
     EXPECT_TRUE(dialog->Execute());
     EXPECT_EQ(given.file, L"Tool.ini");
     EXPECT_FALSE(given.hasInitialDir);

@@ -30,7 +30,13 @@ protected:
     }
 
     LayerForm form;
-    CountingSpinEdit& spin = *form.CountEdit;
+    TSpinEdit& spin = *form.CountEdit;
+    // Dropped characters, counted instead of sounded.
+    int beeps = 0;
+    decltype(SpinEditMessageBeep)::Scope beep_ = SpinEditMessageBeep.Replace([this](UINT) {
+        ++beeps;
+        return TRUE;
+    });
 };
 
 wchar_t LocaleDecimalSeparator() {
@@ -54,19 +60,19 @@ TEST_F(SpinEditTest, OnlyCharactersThatCanBePartOfANumberAreTyped) {
     };
     for (const auto& c : cases) {
         spin.SetText("");
-        spin.beeps = 0;
+        beeps = 0;
         Type(c.key);
         EXPECT_EQ(Shown(), c.accepted ? std::wstring(1, c.key) : L"") << int(c.key);
-        EXPECT_EQ(spin.beeps, c.accepted ? 0 : 1) << int(c.key);
+        EXPECT_EQ(beeps, c.accepted ? 0 : 1) << int(c.key);
     }
     // Control characters other than Enter pass to the edit: backspace edits.
     spin.SetText("12");
     SendMessageW(spin.Handle(), EM_SETSEL, 2, 2);
-    spin.beeps = 0;
+    beeps = 0;
     Type(L'\b');
     EXPECT_EQ(Shown(), L"1");
     Type(L'\x01');
-    EXPECT_EQ(spin.beeps, 0);
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(SpinEditTest, AtMostMaxLengthCharactersAreTyped) {
@@ -74,7 +80,7 @@ TEST_F(SpinEditTest, AtMostMaxLengthCharactersAreTyped) {
     spin.SetText("");
     for (wchar_t key : {L'1', L'2', L'3', L'4', L'5'}) Type(key);
     EXPECT_EQ(Shown(), L"1234");
-    EXPECT_EQ(spin.beeps, 0);
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(SpinEditTest, PastedTextIsNotFilteredButHeldToMaxLength) {
@@ -90,7 +96,7 @@ TEST_F(SpinEditTest, PastedTextIsNotFilteredButHeldToMaxLength) {
     spin.SetText("");
     SendMessageW(spin.Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(Shown(), L"ab5d");
-    EXPECT_EQ(spin.beeps, 0);
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(SpinEditTest, UpAndDownKeysStepByOneWithinTheRange) {
@@ -132,7 +138,7 @@ TEST_F(SpinEditTest, EnterBeepsAndIsDroppedThroughTheApplicationsLoop) {
     SetFocus(spin.Handle());
     spin.SetText("12");
     PostMessageW(spin.Handle(), WM_KEYDOWN, VK_RETURN, 1);
-    EXPECT_TRUE(PumpUntil([&] { return spin.beeps == 1; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return beeps == 1; }, 2000));
     EXPECT_EQ(spin.Text(), "12");
     EXPECT_EQ(clicks, 0);
 }

@@ -76,12 +76,10 @@ class IconSizeTest : public GuiTest {
 protected:
     IconSizeTest() {
         g_addedIcons.clear();
-        TrayShellNotifyIcon = RecordShellCall;
         RemoveFiles();
     }
     ~IconSizeTest() override {
         form.reset();
-        TrayShellNotifyIcon = Shell_NotifyIconA;
         RemoveFiles();
     }
     void SetUp() override {
@@ -103,6 +101,9 @@ protected:
         DeleteFileA((OwnDirectory() + "quorvial.log").c_str());
     }
 
+    // Declared before the form, so that the form's last shell calls are
+    // recorded too.
+    decltype(TrayShellNotifyIcon)::Scope shell_ = TrayShellNotifyIcon.Replace(RecordShellCall);
     std::unique_ptr<TQuorvialForm> form;
 };
 

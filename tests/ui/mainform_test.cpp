@@ -94,7 +94,6 @@ protected:
     MainFormTest() {
         app.SetTitle(kProductTitleW);
         g_shellCalls.clear();
-        TrayShellNotifyIcon = RecordShellCall;
         RemoveFiles();
         // A close or an end of the session in an earlier test of this
         // process held the watch for good.
@@ -102,7 +101,6 @@ protected:
     }
     ~MainFormTest() override {
         form.reset();
-        TrayShellNotifyIcon = Shell_NotifyIconA;
         RemoveFiles();
     }
 
@@ -168,6 +166,9 @@ protected:
                 form->TimeIntEdit->Enabled(), IsWindowEnabled(Arrows()) != FALSE};
     }
 
+    // Declared before the form, so that the form's last shell calls are
+    // recorded too.
+    decltype(TrayShellNotifyIcon)::Scope shell_ = TrayShellNotifyIcon.Replace(RecordShellCall);
     std::unique_ptr<TQuorvialForm> form;
 };
 
@@ -394,6 +395,27 @@ TEST_F(MainFormTest, DoubleClickOnAPathChoosesIntoThatFieldFromItsFolder) {
     }
 }
 
+// What the operator leaves in the fields, and what the settings file then
+// keeps of the interval: its minimum when it is no number.
+struct FieldCase {
+    const char* watched;
+    const char* companion;
+    const char* interval;
+    const char* saved;
+};
+const FieldCase kFieldCases[] = {
+    {"C:\\Apps\\Watched.exe", "D:\\Other\\Companion.exe", "45", "45"},
+    {"Watched.exe", "", "", "10"},
+    {"", "Companion.exe", "700", "700"},
+    {"C:\\Apps\\Watched.exe", "C:\\Apps\\Companion.exe", "$1F", "31"},
+};
+
+void FillFields(TQuorvialForm& form, const FieldCase& c) {
+    form.Proc1Edit->SetText(c.watched);
+    form.Proc2Edit->SetText(c.companion);
+    form.TimeIntEdit->SetText(c.interval);
+}
+
 TEST_F(MainFormTest, ClosingSavesEachFieldUnderItsKey) {
     Create();
     EXPECT_EQ(IniFileName, WidePath(Ini()));
@@ -402,21 +424,8 @@ TEST_F(MainFormTest, ClosingSavesEachFieldUnderItsKey) {
     EXPECT_EQ(form->Proc2Edit->Text(), "");
     EXPECT_EQ(form->TimeIntEdit->Text(), "60");
 
-    const struct {
-        const char* watched;
-        const char* companion;
-        const char* interval;
-        const char* saved;  // the field's value: its minimum when it is no number
-    } cases[] = {
-        {"C:\\Apps\\Watched.exe", "D:\\Other\\Companion.exe", "45", "45"},
-        {"Watched.exe", "", "", "10"},
-        {"", "Companion.exe", "700", "700"},
-        {"C:\\Apps\\Watched.exe", "C:\\Apps\\Companion.exe", "$1F", "31"},
-    };
-    for (const auto& c : cases) {
-        form->Proc1Edit->SetText(c.watched);
-        form->Proc2Edit->SetText(c.companion);
-        form->TimeIntEdit->SetText(c.interval);
+    for (const FieldCase& c : kFieldCases) {
+        FillFields(*form, c);
         SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
         EXPECT_EQ(Saved("Process1"), c.watched) << c.watched;
         EXPECT_EQ(Saved("Process2"), c.companion) << c.companion;
@@ -439,21 +448,8 @@ TEST_F(MainFormTest, TheEndOfTheSessionSavesWhatClosingSaves) {
     ASSERT_TRUE(GetProcessShutdownParameters(&level, &flags));
     EXPECT_GT(level, 0x280u) << "asked before the programs it watches, which start at 0x280";
 
-    const struct {
-        const char* watched;
-        const char* companion;
-        const char* interval;
-        const char* saved;
-    } cases[] = {
-        {"C:\\Apps\\Watched.exe", "D:\\Other\\Companion.exe", "45", "45"},
-        {"Watched.exe", "", "", "10"},
-        {"", "Companion.exe", "700", "700"},
-        {"C:\\Apps\\Watched.exe", "C:\\Apps\\Companion.exe", "$1F", "31"},
-    };
-    for (const auto& c : cases) {
-        form->Proc1Edit->SetText(c.watched);
-        form->Proc2Edit->SetText(c.companion);
-        form->TimeIntEdit->SetText(c.interval);
+    for (const FieldCase& c : kFieldCases) {
+        FillFields(*form, c);
         EndTheSession(form->Handle());
         const std::vector<std::string> atTheEnd = {Saved("Process1"), Saved("Process2"),
                                                    Saved("TestInterval")};

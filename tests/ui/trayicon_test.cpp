@@ -92,17 +92,14 @@ protected:
         g_filterCalls.clear();
         g_addsToRefuse = 0;
         g_addsToMisreport = 0;
-        TrayShellNotifyIcon = RecordShellCall;
-        TrayChangeMessageFilter = RecordFilterCall;
-    }
-    void TearDown() override {
-        TrayShellNotifyIcon = Shell_NotifyIconA;
-        TrayChangeMessageFilter = ChangeWindowMessageFilterEx;
     }
 
     HWND AppWindow() const { return application_.Handle(); }
 
     TApplication application_;
+    decltype(TrayShellNotifyIcon)::Scope shell_ = TrayShellNotifyIcon.Replace(RecordShellCall);
+    decltype(TrayChangeMessageFilter)::Scope filter_ =
+        TrayChangeMessageFilter.Replace(RecordFilterCall);
 };
 
 TEST_F(TrayIconTest, RecordHasTheFirstLayoutAndCutsToolTips) {

@@ -47,30 +47,17 @@ private:
 // other process keeps its real one.
 class SessionScene {
 public:
-    SessionScene() { ProcessSessionLookup = Lookup; }
-    ~SessionScene() {
-        ProcessSessionLookup = ProcessIdToSessionId;
-        Places().clear();
-    }
-    SessionScene(const SessionScene&) = delete;
-    SessionScene& operator=(const SessionScene&) = delete;
-
     void PlaceInAnotherSession(DWORD processId) {
         DWORD own = 0;
-        ProcessIdToSessionId(GetCurrentProcessId(), &own);
-        Places()[processId] = own + 1;
+        ProcessSessionLookup.Real(GetCurrentProcessId(), &own);
+        places_[processId] = own + 1;
     }
-    void MakeUnreadable(DWORD processId) { Places()[processId] = std::nullopt; }
+    void MakeUnreadable(DWORD processId) { places_[processId] = std::nullopt; }
 
 private:
-    // The lookup is a plain function, so the placements live here.
-    static std::map<DWORD, std::optional<DWORD>>& Places() {
-        static std::map<DWORD, std::optional<DWORD>> places;
-        return places;
-    }
-    static BOOL WINAPI Lookup(DWORD processId, DWORD* sessionId) {
-        const auto place = Places().find(processId);
-        if (place == Places().end()) return ProcessIdToSessionId(processId, sessionId);
+    BOOL Lookup(DWORD processId, DWORD* sessionId) const {
+        const auto place = places_.find(processId);
+        if (place == places_.end()) return ProcessSessionLookup.Real(processId, sessionId);
         if (!place->second) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
@@ -78,4 +65,8 @@ private:
         *sessionId = *place->second;
         return TRUE;
     }
+
+    std::map<DWORD, std::optional<DWORD>> places_;
+    decltype(ProcessSessionLookup)::Scope lookup_ = ProcessSessionLookup.Replace(
+        [this](DWORD processId, DWORD* sessionId) { return Lookup(processId, sessionId); });
 };

@@ -1,0 +1,46 @@
+// A system call that a test may stand in for. The program calls through the
+// object; a test puts a stand-in in place for one scope, and the system's call
+// is back when that scope ends, on every path out of the test. The system's
+// call stays within reach, so a stand-in can record a call and pass it on.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+template <typename Signature>
+class Replaceable;
+
+template <typename Result, typename... Args>
+class Replaceable<Result(Args...)> {
+public:
+    using Function = std::function<Result(Args...)>;
+
+    explicit Replaceable(Function real) : real_(std::move(real)), current_(real_) {}
+    Replaceable(const Replaceable&) = delete;
+    Replaceable& operator=(const Replaceable&) = delete;
+
+    Result operator()(Args... args) const { return current_(std::forward<Args>(args)...); }
+    // The system's call, whatever stands in for it now.
+    Result Real(Args... args) const { return real_(std::forward<Args>(args)...); }
+
+    // Holds a stand-in in place while it lives, then puts back what was there
+    // before, so stand-ins nest.
+    class [[nodiscard]] Scope {
+    public:
+        Scope(Replaceable& target, Function standIn)
+            : target_(target), previous_(std::exchange(target.current_, std::move(standIn))) {}
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope() { target_.current_ = std::move(previous_); }
+
+    private:
+        Replaceable& target_;
+        Function previous_;
+    };
+
+    Scope Replace(Function standIn) { return Scope(*this, std::move(standIn)); }
+
+private:
+    const Function real_;
+    Function current_;
+};
