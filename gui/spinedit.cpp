@@ -8,6 +8,7 @@
 #include "base/text.h"
 
 Replaceable<BOOL(UINT)> SpinEditMessageBeep(MessageBeep);
+Replaceable<UINT_PTR(HWND, UINT_PTR, UINT, TIMERPROC)> SpinEditSetTimer(SetTimer);
 
 namespace {
 
@@ -58,7 +59,7 @@ private:
         SetCapture(Handle());
         InvalidateRect(Handle(), nullptr, FALSE);
         StepPressed();
-        SetTimer(Handle(), kRepeatTimer, kRepeatDelayMs, nullptr);
+        SpinEditSetTimer(Handle(), kRepeatTimer, kRepeatDelayMs, nullptr);
     }
 
     void Release() {
@@ -69,7 +70,7 @@ private:
     }
 
     void Repeat() {
-        SetTimer(Handle(), kRepeatTimer, kRepeatPeriodMs, nullptr);
+        SpinEditSetTimer(Handle(), kRepeatTimer, kRepeatPeriodMs, nullptr);
         // Held down but moved off its arrow: the step waits until it is back.
         POINT cursor{};
         GetCursorPos(&cursor);

@@ -171,7 +171,13 @@ TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod)
     SetCursorPos(screen.x, screen.y);
     spin.SetText("20");
 
-    std::vector<DWORD> steps;  // ms after the press at which the value changed
+    std::vector<DWORD> steps;   // ms after the press at which the value changed
+    std::vector<UINT> periods;  // what each (re)arming of the repeat asked for
+    const auto timer =
+        SpinEditSetTimer.Replace([&](HWND window, UINT_PTR id, UINT ms, TIMERPROC f) {
+            periods.push_back(ms);
+            return SpinEditSetTimer.Real(window, id, ms, f);
+        });
     std::string last = spin.Text();
     const DWORD pressed = GetTickCount();
     PostMessageW(Arrows(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
@@ -199,9 +205,14 @@ TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod)
         const DWORD earliest = TSpinEdit::kRepeatDelayMs + (i - 1) * TSpinEdit::kRepeatPeriodMs;
         EXPECT_GE(steps[i], earliest - kTolerance) << i;
     }
-    // After the delay the steps come at the faster period: three of them
-    // take 300 ms, where at the delay's pace they would take 1200.
-    EXPECT_LT(steps[4] - steps[1], 2 * TSpinEdit::kRepeatDelayMs);
+    // After the delay the steps come at the faster period. Read from what
+    // the timer was asked for: on a slow machine the gaps between seen steps
+    // grow, so a bound on them fails there without a fault.
+    ASSERT_GE(periods.size(), 4u);
+    EXPECT_EQ(periods[0], TSpinEdit::kRepeatDelayMs);
+    for (std::size_t i = 1; i < periods.size(); ++i) {
+        EXPECT_EQ(periods[i], TSpinEdit::kRepeatPeriodMs) << i;
+    }
 }
 
 TEST_F(SpinEditTest, LeavingForAnotherControlBringsANumberIntoRange) {
