@@ -52,6 +52,15 @@ void TControl::SetEnabled(bool enabled) {
     EnableWindow(Handle(), enabled ? TRUE : FALSE);
 }
 
+std::wstring TControl::Caption() const {
+    return WindowText(Handle());
+}
+
+void TControl::SetCaption(const std::wstring& caption) {
+    SetWindowTextW(Handle(), caption.c_str());
+    AdjustSize();
+}
+
 void TControl::ScaleBy(int multiplier, int divisor) {
     // Scaling the edges rather than the sizes keeps controls that touch or
     // line up at design time lined up.
@@ -77,15 +86,6 @@ LRESULT TControl::DefaultHandler(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 TLabel::TLabel(TForm* owner) : TControl(owner, kLabelClass, SS_LEFTNOWORDWRAP, 0) {}
-
-std::wstring TLabel::Caption() const {
-    return WindowText(Handle());
-}
-
-void TLabel::SetCaption(const std::wstring& caption) {
-    SetWindowTextW(Handle(), caption.c_str());
-    AdjustSize();
-}
 
 void TLabel::AdjustSize() {
     HWND window = Handle();
@@ -130,14 +130,6 @@ LRESULT TEdit::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 TButton::TButton(TForm* owner) : TControl(owner, kButtonClass, WS_TABSTOP | BS_PUSHBUTTON, 0) {}
-
-std::wstring TButton::Caption() const {
-    return WindowText(Handle());
-}
-
-void TButton::SetCaption(const std::wstring& caption) {
-    SetWindowTextW(Handle(), caption.c_str());
-}
 
 void TButton::Notify(WORD code) {
     if (code == BN_CLICKED && OnClick) OnClick(this);

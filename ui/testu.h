@@ -20,7 +20,7 @@
 class TQuorvialForm;
 
 // What the watch cycle reads and switches on the main window: the three
-// fields, the two buttons, the owned components and MainTimer.
+// fields, the two buttons and MainTimer.
 class TQuorvialFormWatchHost final : public WatchHost {
 public:
     explicit TQuorvialFormWatchHost(TQuorvialForm& form) : form_(form) {}
@@ -30,9 +30,7 @@ public:
     std::string IntervalText() override;
     void SetStartButtonEnabled(bool enabled) override;
     void SetStopButtonEnabled(bool enabled) override;
-    int ComponentCount() override;
-    bool ComponentIsEdit(int index) override;
-    void SetComponentEnabled(int index, bool enabled) override;
+    void SetInputsEnabled(bool enabled) override;
     void SetTimerEnabled(bool enabled) override;
     unsigned TimerPeriod() override;
     void SetTimerPeriod(unsigned periodMs) override;
@@ -47,7 +45,7 @@ public:
     TQuorvialForm();
     ~TQuorvialForm() override;
 
-    // Owned by the form, in the order of ownership that the watch walks.
+    // Owned by the form, in this order.
     TLabel* Proc1Label;
     TLabel* Proc2Label;
     TLabel* TimeIntLabel;
