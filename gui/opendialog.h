@@ -12,6 +12,8 @@
 
 #include "gui/component.h"
 
+class TApplication;
+
 // The dialog's DLL is loaded through this pointer (LoadLibraryExW by default)
 // so that tests can stand in for a Windows that refuses the system-directory
 // flag and record every load in front of the real one.
@@ -25,7 +27,8 @@ public:
     // Explorer layout is always added.
     static constexpr DWORD kDefaultOptions = OFN_HIDEREADONLY | OFN_ENABLESIZING;
 
-    explicit TOpenDialog(TComponent* owner);
+    // The dialog is modal to the application's windows, or to none without one.
+    TOpenDialog(TComponent* owner, const TApplication* application);
 
     const std::string& FileName() const { return fileName_; }
     void SetFileName(const std::string& fileName) { fileName_ = fileName; }
@@ -56,6 +59,7 @@ protected:
     virtual bool RunDialog(OPENFILENAMEW& dialog);
 
 private:
+    const TApplication* const application_;
     std::string fileName_;
     std::string initialDir_;
     std::string defaultExt_;

@@ -46,7 +46,7 @@ Control* CreateControl(TForm* form) {
 
 }  // namespace
 
-TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
+TQuorvialForm::TQuorvialForm() : TForm(nullptr, Application, kMainForm.font) {
     // Handlers reach the window through the global from the start, also
     // those that creation itself runs.
     QuorvialForm = this;
@@ -54,13 +54,14 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     SetCaption(kMainForm.caption);
     SetPosition(kMainForm.left, kMainForm.top);
     SetClientSize(kMainForm.clientWidth, kMainForm.clientHeight);
-    FIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
-    SetIcon(FIcon.Handle());
+    TIcon icon;
+    icon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
+    SetIcon(&icon);
     // The caption and the notification area draw the small size: the image
     // the resource holds for it, not the large one shrunk.
-    FSmallIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource,
-                                    TIconSize::Small);
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon.Handle()));
+    icon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource,
+                              TIconSize::Small);
+    SetSmallIcon(&icon);
 
     // In the description's order, which is the order of ownership and of Tab.
     Proc1Label = CreateControl<TLabel, kProc1Label>(this);
@@ -85,7 +86,7 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     MainTimer->SetInterval(kLaunchTimerPeriodMs);
     MainTimer->OnTimer = [this](TComponent* sender) { MainTimerTimer(sender); };
 
-    MainOpenDialog = new TOpenDialog(this);
+    MainOpenDialog = new TOpenDialog(this, Application);
     MainOpenDialog->SetDefaultExt(kMainOpenDialog.defaultExt);
     MainOpenDialog->SetFilter(kMainOpenDialog.filter);
     MainOpenDialog->SetFilterIndex(kMainOpenDialog.filterIndex);
@@ -97,15 +98,6 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
 }
 
 TQuorvialForm::~TQuorvialForm() {
-    // The tray icon, and the single-instance marker with it, go before the
-    // window: removing the icon can take the shell seconds, and whoever saw
-    // the window go takes the program for ended (starts it again, replaces
-    // its file). Once the window is gone, the process ends at once.
-    delete TrayIcon;
-    TrayIcon = nullptr;
-    // The window shows FIcon, which as a member of this class would go before
-    // the window that the form's base class owns: the window goes first.
-    DestroyWindow(Handle());
     if (QuorvialForm == this) QuorvialForm = nullptr;
 }
 
@@ -115,7 +107,7 @@ void TQuorvialForm::FormCreate(TComponent*) {
     Application->OnMinimize = [this](TComponent* sender) { ApplicationMinimize(sender); };
 
     TrayIcon = new TTrayIcon(QuorvialForm);
-    TrayIcon->SetIcon(&QuorvialForm->FSmallIcon);
+    TrayIcon->SetIcon(QuorvialForm->SmallIcon());
     TrayIcon->OnDblClick = [this](TComponent* sender) { TrayIconDblClick(sender); };
     TrayIcon->SetToolTip(kProductTitle);
     TrayIcon->IDMessage = kInstanceName;

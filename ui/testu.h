@@ -7,7 +7,6 @@
 
 #include "gui/controls.h"
 #include "gui/form.h"
-#include "gui/icon.h"
 #include "gui/opendialog.h"
 #include "gui/spinedit.h"
 #include "gui/timer.h"
@@ -82,12 +81,11 @@ private:
     Settings FieldSettings() const;
     void SaveAtSessionEnd();
 
+    // Owned by the window, which destroys it before its own window goes.
     TTrayIcon* TrayIcon = nullptr;
-    TIcon FIcon;
-    TIcon FSmallIcon;
 
     // What the window hands to the watch cycle at every Start, Stop and tick:
-    // itself as the cycle's host, and the system's processes.
+    // the adapter above as the cycle's host, and the system's processes.
     TQuorvialFormWatchHost FWatchHost{*this};
     WinProcessControl FProcessControl;
 };

@@ -5,6 +5,7 @@
 // Quorvial's code behind it; a change made here reaches both.
 #pragma once
 
+#include "gui/form.h"
 #include "watch/settings.h"
 
 struct FormDescription {
@@ -13,6 +14,7 @@ struct FormDescription {
     int top;
     int clientWidth;
     int clientHeight;
+    FormFont font;  // at the form's design height
 };
 
 enum class ControlKind { Label, Edit, SpinEdit, Button };
@@ -43,8 +45,15 @@ struct OpenDialogDescription {
     const wchar_t* title;
 };
 
+// The captions are Russian. The default character set is the code page's,
+// and on a Western one "MS Sans Serif" has no Cyrillic letters: every caption
+// would draw as bars. On a Russian code page the two are the same font.
 inline constexpr FormDescription kMainForm = {L"Тестирование процесса на зависание и перезапуск",
-                                              477, 263, 425, 120};
+                                              477,
+                                              263,
+                                              425,
+                                              120,
+                                              {L"MS Sans Serif", RUSSIAN_CHARSET}};
 
 // The controls' places in kMainFormControls.
 enum MainFormControl : int {

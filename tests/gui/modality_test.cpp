@@ -138,7 +138,7 @@ private:
 // given as owner.
 class OwnerRecordingDialog : public TOpenDialog {
 public:
-    explicit OwnerRecordingDialog(TComponent* owner) : TOpenDialog(owner) {
+    explicit OwnerRecordingDialog(TComponent* owner) : TOpenDialog(owner, Application) {
         SetTitle(kDialogTitle);
     }
     bool real = false;

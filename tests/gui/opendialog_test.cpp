@@ -128,7 +128,7 @@ TEST_F(OpenDialogLoaderTest, TheDialogComesFromTheSystemDirectoryWithOrWithoutTh
     ShowWindow(form.Handle(), SW_SHOW);
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
-    TOpenDialog dialog(&form);
+    TOpenDialog dialog(&form, &app);
     SetUpForSettingsFiles(dialog);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +156,7 @@ TEST_F(OpenDialogLoaderTest, TheDialogComesFromTheSystemDirectoryWithOrWithoutTh
 TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     LayerForm form;
     ShowWindow(form.Handle(), SW_SHOW);
-    auto* dialog = new RecordingOpenDialog(&form);
+    auto* dialog = new RecordingOpenDialog(&form, &app);
     dialog->form = form.Handle();
     SetUpForSettingsFiles(*dialog);
     const std::string longName = "C:\\" + std::string(300, 'a');
@@ -198,7 +198,7 @@ TEST_F(GuiTest, TheRealOpenDialogReturnsTheChosenPathAndAcceptsFilesThatDoNotExi
     char buffer[MAX_PATH] = {};
     GetWindowsDirectoryA(buffer, MAX_PATH);
     const std::string windows = buffer;
-    TOpenDialog dialog(&form);
+    TOpenDialog dialog(&form, &app);
     SetUpForSettingsFiles(dialog);
 
     const struct {

@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "gui/form.h"
 #include "gui/timer.h"
+#include "layer_form.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ TEST_F(GuiTest, AWindowTheProgramNeedsFailsLoudlyWhenTheSystemRefusesIt) {
     };
     const Case cases[] = {
         {"application", [] { TApplication second; }, "Cannot create the application window"},
-        {"form", [] { TForm form(nullptr); }, "Cannot create the form window"},
+        {"form", [] { TForm form(nullptr, nullptr, LayerForm::kFont); },
+         "Cannot create the form window"},
         {"timer", [] { TTimer timer(nullptr); }, "Cannot create the timer window"},
     };
     for (const Case& c : cases) {
