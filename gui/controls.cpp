@@ -25,11 +25,10 @@ std::wstring WindowText(HWND window) {
 
 TControl::TControl(TForm* owner, const WindowClass& windowClass, DWORD style, DWORD exStyle)
     : TComponent(owner), baseProc_(SystemClassProc(windowClass.base)) {
-    if (!CreateHandlerWindow(windowClass, this, exStyle, L"",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
-                             owner ? owner->Handle() : nullptr)) {
-        return;
-    }
+    RequireWindow(CreateHandlerWindow(windowClass, this, exStyle, L"",
+                                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+                                      owner ? owner->Handle() : nullptr),
+                  "control");
     SetWindowLongPtrW(Handle(), GWLP_ID, kFirstControlId + (owner ? owner->ComponentCount() : 0));
     if (owner) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(owner->Font()), FALSE);
 }

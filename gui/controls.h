@@ -33,7 +33,9 @@ public:
     void SetCaption(const std::wstring& caption);
 
 protected:
-    // Creates the window as a child of owner, which also owns the component.
+    // Creates the window as a child of owner, which also owns the component;
+    // throws ESystemRefused when the system refuses it, as a form without
+    // one of its fields would read and switch nothing there.
     TControl(TForm* owner, const WindowClass& windowClass, DWORD style, DWORD exStyle);
 
     // Messages this class does not handle: the system control's own procedure.

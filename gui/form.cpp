@@ -133,6 +133,9 @@ void TForm::Loaded() {
     if (!OnCreate) return;
     try {
         OnCreate(this);
+    } catch (const ESystemRefused&) {
+        // The form would run without what it needs, as without its window.
+        throw;
     } catch (const std::exception& e) {
         ReportException(e.what());
     }

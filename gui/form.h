@@ -74,7 +74,8 @@ public:
     // The derived form calls this as the last step of its constructor, once
     // its components exist and are set: the form scales itself to the
     // screen's text height, then raises OnCreate. An exception from OnCreate
-    // is shown by the error display and the form goes on existing.
+    // is shown by the error display and the form goes on existing, except a
+    // refusal of the system (ESystemRefused), which fails the form's creation.
     void Loaded() override;
 
     // Multiplies the client size, the controls' positions and sizes, and the
