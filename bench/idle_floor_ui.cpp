@@ -8,7 +8,7 @@
 // the length of each tick, and like the product it shows its window at start
 // and hides it at the first tick. Nothing of Quorvial's own code runs here:
 // the description is data, and of the window layer only constants are read
-// (the design font, the arrows' width, the name of the icon in the product's
+// (the design font height, the arrows' width, the name of the icon in the product's
 // resource script, which this program is built with).
 #include <windows.h>
 // shellapi.h needs the types of windows.h first.
@@ -107,8 +107,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!window) return 1;
     const HFONT font =
         CreateFontW(TForm::kDesignFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                    TForm::kFontCharset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, TForm::kFontName);
+                    kMainForm.font.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kMainForm.font.name);
     // The interval field shows what a first launch shows.
     wchar_t interval[16] = {};
     wsprintfW(interval, L"%d", kDefaultInterval);

@@ -28,6 +28,11 @@ public:
     // Called once the component's properties have been set.
     virtual void Loaded() {}
 
+protected:
+    // Destroys the owned components, last-created first; the destructor does
+    // it last of all, a class whose own parts must outlive them earlier.
+    void DestroyComponents();
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;  // in the order of ownership

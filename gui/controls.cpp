@@ -25,11 +25,10 @@ std::wstring WindowText(HWND window) {
 
 TControl::TControl(TForm* owner, const WindowClass& windowClass, DWORD style, DWORD exStyle)
     : TComponent(owner), baseProc_(SystemClassProc(windowClass.base)) {
-    if (!CreateHandlerWindow(windowClass, this, exStyle, L"",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
-                             owner ? owner->Handle() : nullptr)) {
-        return;
-    }
+    RequireWindow(CreateHandlerWindow(windowClass, this, exStyle, L"",
+                                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+                                      owner ? owner->Handle() : nullptr),
+                  "control");
     SetWindowLongPtrW(Handle(), GWLP_ID, kFirstControlId + (owner ? owner->ComponentCount() : 0));
     if (owner) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(owner->Font()), FALSE);
 }
@@ -50,6 +49,15 @@ bool TControl::Enabled() const {
 
 void TControl::SetEnabled(bool enabled) {
     EnableWindow(Handle(), enabled ? TRUE : FALSE);
+}
+
+std::wstring TControl::Caption() const {
+    return WindowText(Handle());
+}
+
+void TControl::SetCaption(const std::wstring& caption) {
+    SetWindowTextW(Handle(), caption.c_str());
+    AdjustSize();
 }
 
 void TControl::ScaleBy(int multiplier, int divisor) {
@@ -77,15 +85,6 @@ LRESULT TControl::DefaultHandler(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 TLabel::TLabel(TForm* owner) : TControl(owner, kLabelClass, SS_LEFTNOWORDWRAP, 0) {}
-
-std::wstring TLabel::Caption() const {
-    return WindowText(Handle());
-}
-
-void TLabel::SetCaption(const std::wstring& caption) {
-    SetWindowTextW(Handle(), caption.c_str());
-    AdjustSize();
-}
 
 void TLabel::AdjustSize() {
     HWND window = Handle();
@@ -130,14 +129,6 @@ LRESULT TEdit::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 TButton::TButton(TForm* owner) : TControl(owner, kButtonClass, WS_TABSTOP | BS_PUSHBUTTON, 0) {}
-
-std::wstring TButton::Caption() const {
-    return WindowText(Handle());
-}
-
-void TButton::SetCaption(const std::wstring& caption) {
-    SetWindowTextW(Handle(), caption.c_str());
-}
 
 void TButton::Notify(WORD code) {
     if (code == BN_CLICKED && OnClick) OnClick(this);

@@ -28,8 +28,14 @@ public:
     bool Enabled() const;
     virtual void SetEnabled(bool enabled);
 
+    // The window's text, which labels and buttons show as their caption.
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+
 protected:
-    // Creates the window as a child of owner, which also owns the component.
+    // Creates the window as a child of owner, which also owns the component;
+    // throws ESystemRefused when the system refuses it, as a form without
+    // one of its fields would read and switch nothing there.
     TControl(TForm* owner, const WindowClass& windowClass, DWORD style, DWORD exStyle);
 
     // Messages this class does not handle: the system control's own procedure.
@@ -38,7 +44,8 @@ protected:
 
     // A WM_COMMAND notification that the control sent to its form.
     virtual void Notify(WORD /*code*/) {}
-    // Called after the font changed, for controls whose size follows it.
+    // Called after the font or the caption changed, for controls whose size
+    // follows them.
     virtual void AdjustSize() {}
     virtual void ScaleBy(int multiplier, int divisor);
 
@@ -60,9 +67,6 @@ private:
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm* owner);
-
-    std::wstring Caption() const;
-    void SetCaption(const std::wstring& caption);
 
 protected:
     void AdjustSize() override;
@@ -106,9 +110,6 @@ protected:
 class TButton : public TControl {
 public:
     explicit TButton(TForm* owner);
-
-    std::wstring Caption() const;
-    void SetCaption(const std::wstring& caption);
 
     TNotifyEvent OnClick;
 

@@ -13,10 +13,10 @@ constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
 
-HFONT CreateFormFont(int height) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, TForm::kFontCharset,
+HFONT CreateFormFont(const FormFont& face, int height) {
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, face.charset,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, TForm::kFontName);
+                       DEFAULT_PITCH | FF_DONTCARE, face.name);
 }
 
 int ScreenPixelsPerInch() {
@@ -34,16 +34,26 @@ int ScreenTextHeight(HFONT font) {
     return size.cy;
 }
 
-TForm::TForm(TComponent* owner) : TComponent(owner), font_(CreateFormFont(kDesignFontHeight)) {
-    const HWND applicationWindow = Application ? Application->Handle() : nullptr;
+TForm::TForm(TComponent* owner, TApplication* application, const FormFont& font)
+    : TComponent(owner),
+      application_(application),
+      face_(font),
+      font_(CreateFormFont(face_, kDesignFontHeight)) {
+    const HWND applicationWindow = application_ ? application_->Handle() : nullptr;
     RequireWindow(
         CreateHandlerWindow({kFormClass, 0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
                             this, kFormExStyle, L"", kFormStyle, 0, 0, 0, 0, applicationWindow),
         "form");
-    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    // The components go before the window. Whoever sees the window go takes
+    // the program for ended (starts it again, replaces its file), so what a
+    // component holds for the world outside (a notification-area icon, a
+    // named object) must be gone by then; once the window is gone, the
+    // process ends at once.
+    DestroyComponents();
+}
 
 std::wstring TForm::Caption() const {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
@@ -91,17 +101,24 @@ void TForm::SetClientSize(int width, int height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetIcon(HICON icon) {
-    icon_ = icon;
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+void TForm::SetIcon(const TIcon* value) {
+    icon_.Assign(value, TIconSize::Large);
+    const auto icon = reinterpret_cast<LPARAM>(icon_.Handle());
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, icon);
+    if (smallIcon_.Empty()) SendMessageW(Handle(), WM_SETICON, ICON_SMALL, icon);
+}
+
+void TForm::SetSmallIcon(const TIcon* value) {
+    smallIcon_.Assign(value, TIconSize::Small);
+    const HICON small = smallIcon_.Empty() ? icon_.Handle() : smallIcon_.Handle();
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
 void TForm::Loaded() {
     // The font is 8 points; measure how tall its text comes out at the
     // screen's resolution, and grow or shrink the layout by as much.
-    const ScopedFont screenFont(
-        CreateFormFont(MulDiv(kDesignFontHeight, ScreenPixelsPerInch(), kDesignPixelsPerInch)));
+    const ScopedFont screenFont(CreateFormFont(
+        face_, MulDiv(kDesignFontHeight, ScreenPixelsPerInch(), kDesignPixelsPerInch)));
     const int textHeight = ScreenTextHeight(screenFont.Get());
     if (textHeight > 0 && textHeight != kDesignTextHeight) ScaleBy(textHeight, kDesignTextHeight);
     // Labels are text painted on the form beneath its fields: one whose
@@ -116,6 +133,9 @@ void TForm::Loaded() {
     if (!OnCreate) return;
     try {
         OnCreate(this);
+    } catch (const ESystemRefused&) {
+        // The form would run without what it needs, as without its window.
+        throw;
     } catch (const std::exception& e) {
         ReportException(e.what());
     }
@@ -133,10 +153,9 @@ void TForm::ScaleBy(int multiplier, int divisor) {
 }
 
 void TForm::SetFontHeight(int height) {
-    ScopedFont font(CreateFormFont(height));
+    ScopedFont font(CreateFormFont(face_, height));
     if (!font.Get()) return;
     fontHeight_ = height;
-    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     for (int i = 0; i < ComponentCount(); ++i) {
         if (auto* control = dynamic_cast<TControl*>(Components(i))) control->SetFont(font.Get());
     }
@@ -168,8 +187,8 @@ void TForm::Close() {
     // stays open and the thunk shows the error.
     if (OnClose) OnClose(this, action);
     if (action == TCloseAction::caNone) return;
-    if (Application && Application->MainWindow() == Handle()) {
-        Application->Terminate();
+    if (application_ && application_->MainWindow() == Handle()) {
+        application_->Terminate();
     } else {
         ShowWindow(Handle(), SW_HIDE);
     }
@@ -193,8 +212,8 @@ LRESULT TForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_SYSCOMMAND:
             // The form's own minimize minimizes the whole application, which
             // raises the application's minimize event.
-            if (SysCommandOf(wParam) == SC_MINIMIZE && Application) {
-                Application->Minimize();
+            if (SysCommandOf(wParam) == SC_MINIMIZE && application_) {
+                application_->Minimize();
                 return 0;
             }
             break;
@@ -212,9 +231,9 @@ LRESULT TForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
             FocusControl();
             return 0;
         case WM_DESTROY:
-            if (Application && Application->MainWindow() == window) {
-                Application->SetMainWindow(nullptr);
-                Application->Terminate();
+            if (application_ && application_->MainWindow() == window) {
+                application_->SetMainWindow(nullptr);
+                application_->Terminate();
             }
             break;
     }

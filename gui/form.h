@@ -10,8 +10,10 @@
 
 #include "base/handle.h"
 #include "gui/component.h"
+#include "gui/icon.h"
 #include "gui/window.h"
 
+class TApplication;
 class TControl;
 
 // The text height of a font on the screen: how tall a line of its text is
@@ -22,6 +24,13 @@ int ScreenTextHeight(HFONT font);
 enum class TCloseAction { caNone, caHide };
 using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
 
+// The face that a form and its controls draw their text in; the name is a
+// constant of the program, which the form keeps pointing to.
+struct FormFont {
+    const wchar_t* name;
+    BYTE charset;
+};
+
 class TForm : public TComponent, private WindowHandler {
 public:
     // The window is laid out at 96 pixels per inch with this font, whose text
@@ -29,14 +38,10 @@ public:
     static constexpr int kDesignPixelsPerInch = 96;
     static constexpr int kDesignTextHeight = 13;
     static constexpr int kDesignFontHeight = -11;
-    static constexpr wchar_t kFontName[] = L"MS Sans Serif";
-    // The captions are Russian. The default character set is the code
-    // page's, and on a Western one "MS Sans Serif" has no Cyrillic letters:
-    // every caption would draw as bars. On a Russian code page the two are
-    // the same font.
-    static constexpr BYTE kFontCharset = RUSSIAN_CHARSET;
 
-    explicit TForm(TComponent* owner = nullptr);
+    // The form's window is owned by the application's (or by none without
+    // one), and the application's main window ends it when it closes or goes.
+    TForm(TComponent* owner, TApplication* application, const FormFont& font);
     ~TForm() override;
 
     // The window, created hidden with the form.
@@ -54,9 +59,13 @@ public:
     int ClientHeight() const;
     void SetClientSize(int width, int height);
 
-    // Not owned: the icon must outlive the form.
-    HICON Icon() const { return icon_; }
-    void SetIcon(HICON icon);
+    // The form's own copies, as the tray icon keeps its own: the large
+    // picture, which the caption also draws until a small one is set, and
+    // the small one.
+    const TIcon* Icon() const { return &icon_; }
+    void SetIcon(const TIcon* value);
+    const TIcon* SmallIcon() const { return &smallIcon_; }
+    void SetSmallIcon(const TIcon* value);
 
     // Every control of the form draws its text with this font.
     HFONT Font() const { return font_.Get(); }
@@ -65,7 +74,8 @@ public:
     // The derived form calls this as the last step of its constructor, once
     // its components exist and are set: the form scales itself to the
     // screen's text height, then raises OnCreate. An exception from OnCreate
-    // is shown by the error display and the form goes on existing.
+    // is shown by the error display and the form goes on existing, except a
+    // refusal of the system (ESystemRefused), which fails the form's creation.
     void Loaded() override;
 
     // Multiplies the client size, the controls' positions and sizes, and the
@@ -89,7 +99,11 @@ private:
     TControl* FindControl(HWND window) const;
     void FocusControl();
 
-    HICON icon_ = nullptr;
+    TApplication* const application_;
+    const FormFont face_;
+    // Before the window, so that they go after it: it shows them to the end.
+    TIcon icon_;
+    TIcon smallIcon_;
     ScopedFont font_;
     int fontHeight_ = kDesignFontHeight;
     // The control that had the focus when the form was last deactivated;

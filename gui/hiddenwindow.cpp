@@ -11,8 +11,10 @@ constexpr wchar_t kHiddenWindowClass[] = L"QuorvialHiddenWindow";
 HiddenWindow::HiddenWindow(TWndMethod method) : method_(std::move(method)) {
     WindowClass windowClass{kHiddenWindowClass};
     windowClass.ansi = true;
-    CreateHandlerWindow(windowClass, this, WS_EX_TOOLWINDOW, L"", WS_POPUP, 0, 0, 0, 0, nullptr);
-    attached_ = Handle() != nullptr;
+    RequireWindow(CreateHandlerWindow(windowClass, this, WS_EX_TOOLWINDOW, L"", WS_POPUP, 0, 0, 0,
+                                      0, nullptr),
+                  "hidden");
+    attached_ = true;
 }
 
 HiddenWindow::~HiddenWindow() {

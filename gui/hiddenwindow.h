@@ -23,13 +23,14 @@ using TWndMethod = std::function<void(TMessage& message)>;
 class HiddenWindow : private WindowHandler {
 public:
     // The window's class is ANSI, so whatever the method leaves to
-    // DefWindowProcA is processed with ANSI text.
+    // DefWindowProcA is processed with ANSI text. Throws ESystemRefused when
+    // the system refuses the window: the component that hears through it
+    // would be deaf.
     explicit HiddenWindow(TWndMethod method);
     ~HiddenWindow() override;
     HiddenWindow(const HiddenWindow&) = delete;
     HiddenWindow& operator=(const HiddenWindow&) = delete;
 
-    // nullptr when the system refused the window.
     using WindowHandler::Handle;
 
 private:

@@ -61,7 +61,8 @@ bool RunSystemDialog(OPENFILENAMEW& dialog) {
 
 Replaceable<bool(OPENFILENAMEW&)> OpenDialogGetOpenFileName(RunSystemDialog);
 
-TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+TOpenDialog::TOpenDialog(TComponent* owner, const TApplication* application)
+    : TComponent(owner), application_(application) {}
 
 bool TOpenDialog::Execute() {
     const std::wstring name = AnsiToWide(std::string_view(fileName_).substr(0, kMaxFileName));
@@ -76,7 +77,7 @@ bool TOpenDialog::Execute() {
     // Owned by the application's window, or by a box that is up, not by a
     // window that an outer box has already disabled.
     const ModalScene scene =
-        Application ? Application->Scene() : CurrentModalScene(nullptr, nullptr);
+        application_ ? application_->Scene() : CurrentModalScene(nullptr, nullptr);
     dialog.hwndOwner = ChooseDialogOwner(scene);
     dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);

@@ -22,6 +22,8 @@ extern Replaceable<HMODULE(LPCWSTR name, HANDLE file, DWORD flags)> OpenDialogLo
 // to read what it is given.
 extern Replaceable<bool(OPENFILENAMEW& dialog)> OpenDialogGetOpenFileName;
 
+class TApplication;
+
 class TOpenDialog : public TComponent {
 public:
     // The longest file name handed to the dialog and taken back from it.
@@ -29,7 +31,8 @@ public:
     // Explorer layout is always added.
     static constexpr DWORD kDefaultOptions = OFN_HIDEREADONLY | OFN_ENABLESIZING;
 
-    explicit TOpenDialog(TComponent* owner);
+    // The dialog is modal to the application's windows, or to none without one.
+    TOpenDialog(TComponent* owner, const TApplication* application);
 
     const std::string& FileName() const { return fileName_; }
     void SetFileName(const std::string& fileName) { fileName_ = fileName; }
@@ -53,6 +56,7 @@ public:
     bool Execute();
 
 private:
+    const TApplication* const application_;
     std::string fileName_;
     std::string initialDir_;
     std::string defaultExt_;

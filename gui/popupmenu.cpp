@@ -1,7 +1,6 @@
 #include "gui/popupmenu.h"
 
 #include "base/handle.h"
-#include "gui/application.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ TMenuItem& TPopupMenu::Add(std::string caption, TNotifyEvent onClick) {
 }
 
 void TPopupMenu::Popup(int x, int y) {
-    if (!Application || !Application->Handle()) return;
+    if (!ownerWindow_) return;
     ScopedMenu menu(CreatePopupMenu());
     if (!menu) return;
     for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -26,7 +25,7 @@ void TPopupMenu::Popup(int x, int y) {
     // window that would have to find this menu again.
     const UINT command = static_cast<UINT>(
         TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
-                       x, y, 0, Application->Handle(), nullptr));
+                       x, y, 0, ownerWindow_, nullptr));
     if (command < kFirstCommand || command - kFirstCommand >= items_.size()) return;
     // A copy: the handler may change the menu.
     const TNotifyEvent handler = items_[command - kFirstCommand].OnClick;

@@ -15,19 +15,21 @@ struct TMenuItem {
 
 class TPopupMenu : public TComponent {
 public:
-    explicit TPopupMenu(TComponent* owner) : TComponent(owner) {}
+    // ownerWindow owns the menu while it is open.
+    TPopupMenu(TComponent* owner, HWND ownerWindow)
+        : TComponent(owner), ownerWindow_(ownerWindow) {}
 
     TMenuItem& Add(std::string caption, TNotifyEvent onClick = {});
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem& Items(int index) { return items_.at(static_cast<std::size_t>(index)); }
 
     // Shows the menu at screen point x, y and returns when it has closed,
-    // after the chosen item's OnClick has run. The application's window owns
-    // the menu: a menu closes on a click elsewhere only while its owner is
-    // the foreground window, and that is the window callers bring to the front.
-    // Without an application there is no owner, and no menu opens.
+    // after the chosen item's OnClick has run. A menu closes on a click
+    // elsewhere only while its owner is the foreground window: callers bring
+    // the owner window to the front first. Without an owner, no menu opens.
     void Popup(int x, int y);
 
 private:
+    HWND ownerWindow_;
     std::vector<TMenuItem> items_;
 };

@@ -30,6 +30,8 @@ wchar_t DecimalSeparator() {
 class TSpinEdit::ArrowButtons : private WindowHandler {
 public:
     explicit ArrowButtons(TSpinEdit& edit) : edit_(edit) {
+        // Not required: without the arrows the field still works, and the
+        // Up and Down keys step it as they do.
         CreateHandlerWindow(kArrowClass, this, 0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                             edit.Handle());
     }

@@ -31,7 +31,11 @@ void TTimer::SetInterval(unsigned intervalMs) {
 void TTimer::Restart() {
     if (!Handle()) return;
     KillTimer(Handle(), kTimerId);
-    if (enabled_ && interval_ > 0) SetTimer(Handle(), kTimerId, interval_, nullptr);
+    if (!enabled_ || interval_ == 0) return;
+    if (SetTimer(Handle(), kTimerId, interval_, nullptr)) return;
+    // Disabled, as it is: enabling it again tries again.
+    enabled_ = false;
+    ThrowSystemRefused("Cannot start the timer");
 }
 
 LRESULT TTimer::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,8 @@
 // A timer component: OnTimer is raised on the GUI thread every Interval
 // milliseconds while it is enabled. Changing the interval or enabling it
-// again starts a new full period.
+// again starts a new full period. A timer that the system refuses leaves it
+// disabled and throws ESystemRefused: a watch that never ticks must not pass
+// for a running one.
 #pragma once
 
 #include <windows.h>

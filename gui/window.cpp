@@ -107,13 +107,16 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
                            height, parent, nullptr, instance, handler);
 }
 
-void RequireWindow(HWND created, const char* what) {
-    if (created) return;
+void ThrowSystemRefused(const std::string& what) {
     // A window refused by a hook or by its own WM_NCCREATE sets no error.
     const DWORD error = GetLastError();
-    std::string message = std::string("Cannot create the ") + what + " window";
+    std::string message = what;
     if (error != ERROR_SUCCESS) message += " (system error " + std::to_string(error) + ")";
-    throw Exception(message);
+    throw ESystemRefused(message);
+}
+
+void RequireWindow(HWND created, const char* what) {
+    if (!created) ThrowSystemRefused(std::string("Cannot create the ") + what + " window");
 }
 
 WNDPROC SystemClassProc(const wchar_t* base) {

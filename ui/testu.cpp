@@ -18,30 +18,6 @@ constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 // it, Quorvial hears of the end before the programs it watches are closed.
 constexpr DWORD kShutdownLevel = 0x3FF;
 
-TControl* NewControl(TForm* form, ControlKind kind) {
-    switch (kind) {
-        case ControlKind::Label:
-            return new TLabel(form);
-        case ControlKind::Edit:
-            return new TEdit(form);
-        case ControlKind::SpinEdit:
-            return new TSpinEdit(form);
-        case ControlKind::Button:
-            return new TButton(form);
-    }
-    return nullptr;
-}
-
-// A control of the form as its description has it: placed, captioned, and
-// disabled where it starts so.
-void CreateControl(TForm* form, const ControlDescription& description) {
-    TControl* control = NewControl(form, description.kind);
-    control->SetBounds(description.left, description.top, description.width, description.height);
-    if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(description.caption);
-    if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(description.caption);
-    if (!description.enabled) control->SetEnabled(false);
-}
-
 constexpr ControlKind KindOf(const TLabel*) {
     return ControlKind::Label;
 }
@@ -55,16 +31,22 @@ constexpr ControlKind KindOf(const TButton*) {
     return ControlKind::Button;
 }
 
-// The control made from the description's row, as the class its kind names.
+// The control of the description's row, as the class its kind names: placed,
+// captioned, and disabled where it starts so.
 template <class Control, MainFormControl row>
-Control* Created(const TForm& form) {
-    static_assert(kMainFormControls[row].kind == KindOf(static_cast<Control*>(nullptr)));
-    return static_cast<Control*>(form.Components(row));
+Control* CreateControl(TForm* form) {
+    constexpr ControlDescription description = kMainFormControls[row];
+    static_assert(description.kind == KindOf(static_cast<Control*>(nullptr)));
+    auto* control = new Control(form);
+    control->SetBounds(description.left, description.top, description.width, description.height);
+    if (description.caption) control->SetCaption(description.caption);
+    if (!description.enabled) control->SetEnabled(false);
+    return control;
 }
 
 }  // namespace
 
-TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
+TQuorvialForm::TQuorvialForm() : TForm(nullptr, Application, kMainForm.font) {
     // Handlers reach the window through the global from the start, also
     // those that creation itself runs.
     QuorvialForm = this;
@@ -72,27 +54,24 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     SetCaption(kMainForm.caption);
     SetPosition(kMainForm.left, kMainForm.top);
     SetClientSize(kMainForm.clientWidth, kMainForm.clientHeight);
-    FIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
-    SetIcon(FIcon.Handle());
+    TIcon icon;
+    icon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
+    SetIcon(&icon);
     // The caption and the notification area draw the small size: the image
     // the resource holds for it, not the large one shrunk.
-    FSmallIcon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource,
-                                    TIconSize::Small);
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon.Handle()));
+    icon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource,
+                              TIconSize::Small);
+    SetSmallIcon(&icon);
 
-    // The controls are the first components the form owns, so a row of the
-    // description is also the control's place in the order of ownership.
-    for (const ControlDescription& description : kMainFormControls) {
-        CreateControl(this, description);
-    }
-    Proc1Label = Created<TLabel, kProc1Label>(*this);
-    Proc2Label = Created<TLabel, kProc2Label>(*this);
-    TimeIntLabel = Created<TLabel, kTimeIntLabel>(*this);
-    Proc1Edit = Created<TEdit, kProc1Edit>(*this);
-    Proc2Edit = Created<TEdit, kProc2Edit>(*this);
-    TimeIntEdit = Created<TSpinEdit, kTimeIntEdit>(*this);
-    StartButton = Created<TButton, kStartButton>(*this);
-    StopButton = Created<TButton, kStopButton>(*this);
+    // In the description's order, which is the order of ownership and of Tab.
+    Proc1Label = CreateControl<TLabel, kProc1Label>(this);
+    Proc2Label = CreateControl<TLabel, kProc2Label>(this);
+    TimeIntLabel = CreateControl<TLabel, kTimeIntLabel>(this);
+    Proc1Edit = CreateControl<TEdit, kProc1Edit>(this);
+    Proc2Edit = CreateControl<TEdit, kProc2Edit>(this);
+    TimeIntEdit = CreateControl<TSpinEdit, kTimeIntEdit>(this);
+    StartButton = CreateControl<TButton, kStartButton>(this);
+    StopButton = CreateControl<TButton, kStopButton>(this);
 
     Proc1Edit->OnDblClick = [this](TComponent* sender) { Proc1EditDblClick(sender); };
     Proc2Edit->OnDblClick = [this](TComponent* sender) { Proc2EditDblClick(sender); };
@@ -107,7 +86,7 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
     MainTimer->SetInterval(kLaunchTimerPeriodMs);
     MainTimer->OnTimer = [this](TComponent* sender) { MainTimerTimer(sender); };
 
-    MainOpenDialog = new TOpenDialog(this);
+    MainOpenDialog = new TOpenDialog(this, Application);
     MainOpenDialog->SetDefaultExt(kMainOpenDialog.defaultExt);
     MainOpenDialog->SetFilter(kMainOpenDialog.filter);
     MainOpenDialog->SetFilterIndex(kMainOpenDialog.filterIndex);
@@ -119,15 +98,6 @@ TQuorvialForm::TQuorvialForm() : TForm(nullptr) {
 }
 
 TQuorvialForm::~TQuorvialForm() {
-    // The tray icon, and the single-instance marker with it, go before the
-    // window: removing the icon can take the shell seconds, and whoever saw
-    // the window go takes the program for ended (starts it again, replaces
-    // its file). Once the window is gone, the process ends at once.
-    delete TrayIcon;
-    TrayIcon = nullptr;
-    // The window shows FIcon, which as a member of this class would go before
-    // the window that the form's base class owns: the window goes first.
-    DestroyWindow(Handle());
     if (QuorvialForm == this) QuorvialForm = nullptr;
 }
 
@@ -137,7 +107,7 @@ void TQuorvialForm::FormCreate(TComponent*) {
     Application->OnMinimize = [this](TComponent* sender) { ApplicationMinimize(sender); };
 
     TrayIcon = new TTrayIcon(QuorvialForm);
-    TrayIcon->SetIcon(&QuorvialForm->FSmallIcon);
+    TrayIcon->SetIcon(QuorvialForm->SmallIcon());
     TrayIcon->OnDblClick = [this](TComponent* sender) { TrayIconDblClick(sender); };
     TrayIcon->SetToolTip(kProductTitle);
     TrayIcon->IDMessage = kInstanceName;
@@ -274,17 +244,11 @@ void TQuorvialFormWatchHost::SetStopButtonEnabled(bool enabled) {
     form_.StopButton->SetEnabled(enabled);
 }
 
-int TQuorvialFormWatchHost::ComponentCount() {
-    return form_.ComponentCount();
-}
-
-bool TQuorvialFormWatchHost::ComponentIsEdit(int index) {
-    return IsEditControl(form_.Components(index));
-}
-
-void TQuorvialFormWatchHost::SetComponentEnabled(int index, bool enabled) {
-    if (auto* control = dynamic_cast<TControl*>(form_.Components(index))) {
-        control->SetEnabled(enabled);
+void TQuorvialFormWatchHost::SetInputsEnabled(bool enabled) {
+    // Every edit that the window owns, whichever it is.
+    for (int i = 0; i < form_.ComponentCount(); ++i) {
+        TComponent* component = form_.Components(i);
+        if (IsEditControl(component)) static_cast<TControl*>(component)->SetEnabled(enabled);
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include "gui/controls.h"
 #include "gui/form.h"
-#include "gui/icon.h"
 #include "gui/opendialog.h"
 #include "gui/spinedit.h"
 #include "gui/timer.h"
@@ -20,7 +19,7 @@
 class TQuorvialForm;
 
 // What the watch cycle reads and switches on the main window: the three
-// fields, the two buttons, the owned components and MainTimer.
+// fields, the two buttons and MainTimer.
 class TQuorvialFormWatchHost final : public WatchHost {
 public:
     explicit TQuorvialFormWatchHost(TQuorvialForm& form) : form_(form) {}
@@ -30,9 +29,7 @@ public:
     std::string IntervalText() override;
     void SetStartButtonEnabled(bool enabled) override;
     void SetStopButtonEnabled(bool enabled) override;
-    int ComponentCount() override;
-    bool ComponentIsEdit(int index) override;
-    void SetComponentEnabled(int index, bool enabled) override;
+    void SetInputsEnabled(bool enabled) override;
     void SetTimerEnabled(bool enabled) override;
     unsigned TimerPeriod() override;
     void SetTimerPeriod(unsigned periodMs) override;
@@ -47,7 +44,7 @@ public:
     TQuorvialForm();
     ~TQuorvialForm() override;
 
-    // Owned by the form, in the order of ownership that the watch walks.
+    // Owned by the form, in this order.
     TLabel* Proc1Label;
     TLabel* Proc2Label;
     TLabel* TimeIntLabel;
@@ -86,12 +83,11 @@ private:
     Settings FieldSettings() const;
     void SaveAtSessionEnd();
 
+    // Owned by the window, which destroys it before its own window goes.
     TTrayIcon* TrayIcon = nullptr;
-    TIcon FIcon;
-    TIcon FSmallIcon;
 
     // What the window hands to the watch cycle at every Start, Stop and tick:
-    // itself as the cycle's host, and the system's processes.
+    // the adapter above as the cycle's host, and the system's processes.
     TQuorvialFormWatchHost FWatchHost{*this};
     WinProcessControl FProcessControl;
 };

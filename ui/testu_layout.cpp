@@ -4,23 +4,6 @@
 
 namespace {
 
-// A window takes the focus on Tab in the order its controls were created, so
-// the tab order written down must count up along the table: 0, 1, 2, ...
-// over the controls that take the focus, in table order.
-constexpr bool TabOrderFollowsCreation() {
-    int next = 0;
-    for (const ControlDescription& control : kMainFormControls) {
-        const bool takesFocus = control.kind != ControlKind::Label;
-        if (!takesFocus) {
-            if (control.tabOrder != kNoTabStop) return false;
-            continue;
-        }
-        if (control.tabOrder != next) return false;
-        ++next;
-    }
-    return true;
-}
-
 // Labels and buttons show a caption; the edits show what is typed.
 constexpr bool CaptionsWhereShown() {
     for (const ControlDescription& control : kMainFormControls) {
@@ -31,8 +14,6 @@ constexpr bool CaptionsWhereShown() {
     return true;
 }
 
-static_assert(TabOrderFollowsCreation());
 static_assert(CaptionsWhereShown());
-static_assert(kMainFormControls[kTimeIntEdit].kind == ControlKind::SpinEdit);
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The main window as data: its frame, its controls with their places, texts,
-// tab order and states, the interval field's bounds and the file dialog's
+// The main window as data: its frame, its controls with their places, texts
+// and states, the interval field's bounds and the file dialog's
 // settings. The window builds itself from this one description, and so does
 // the benchmarks' UI floor, which must stay the same window without any of
 // Quorvial's code behind it; a change made here reaches both.
 #pragma once
 
+#include "gui/form.h"
 #include "watch/settings.h"
 
 struct FormDescription {
@@ -13,6 +14,7 @@ struct FormDescription {
     int top;
     int clientWidth;
     int clientHeight;
+    FormFont font;  // at the form's design height
 };
 
 enum class ControlKind { Label, Edit, SpinEdit, Button };
@@ -20,18 +22,14 @@ enum class ControlKind { Label, Edit, SpinEdit, Button };
 // Positions and sizes are in design pixels (96 pixels per inch, text 13
 // pixels high); the form scales them to the screen when it is loaded.
 struct ControlDescription {
-    const char* name;
     ControlKind kind;
     int left;
     int top;
     int width;
     int height;
     const wchar_t* caption;  // labels and buttons; nullptr for the edits
-    int tabOrder;            // kNoTabStop for a control that takes no focus
     bool enabled;
 };
-
-inline constexpr int kNoTabStop = -1;
 
 struct SpinEditDescription {
     int maxLength;
@@ -47,8 +45,15 @@ struct OpenDialogDescription {
     const wchar_t* title;
 };
 
+// The captions are Russian. The default character set is the code page's,
+// and on a Western one "MS Sans Serif" has no Cyrillic letters: every caption
+// would draw as bars. On a Russian code page the two are the same font.
 inline constexpr FormDescription kMainForm = {L"Тестирование процесса на зависание и перезапуск",
-                                              477, 263, 425, 120};
+                                              477,
+                                              263,
+                                              425,
+                                              120,
+                                              {L"MS Sans Serif", RUSSIAN_CHARSET}};
 
 // The controls' places in kMainFormControls.
 enum MainFormControl : int {
@@ -66,17 +71,14 @@ enum MainFormControl : int {
 // In the order of creation, which is also the order of ownership that Start
 // and Stop walk, and the order in which the focus moves on Tab.
 inline constexpr ControlDescription kMainFormControls[kMainFormControlCount] = {
-    {"Proc1Label", ControlKind::Label, 8, 8, 192, 13, L"Процесс, тестируемый на зависание:",
-     kNoTabStop, true},
-    {"Proc2Label", ControlKind::Label, 8, 48, 209, 13, L"Второй процесс, требующий перезапуск:",
-     kNoTabStop, true},
-    {"TimeIntLabel", ControlKind::Label, 8, 88, 144, 13, L"Интервал проверки, секунд:", kNoTabStop,
-     true},
-    {"Proc1Edit", ControlKind::Edit, 8, 24, 409, 21, nullptr, 0, true},
-    {"Proc2Edit", ControlKind::Edit, 8, 64, 409, 21, nullptr, 1, true},
-    {"TimeIntEdit", ControlKind::SpinEdit, 160, 88, 41, 22, nullptr, 2, true},
-    {"StartButton", ControlKind::Button, 216, 88, 75, 25, L"Старт", 3, true},
-    {"StopButton", ControlKind::Button, 296, 88, 75, 25, L"Стоп", 4, false},
+    {ControlKind::Label, 8, 8, 192, 13, L"Процесс, тестируемый на зависание:", true},
+    {ControlKind::Label, 8, 48, 209, 13, L"Второй процесс, требующий перезапуск:", true},
+    {ControlKind::Label, 8, 88, 144, 13, L"Интервал проверки, секунд:", true},
+    {ControlKind::Edit, 8, 24, 409, 21, nullptr, true},
+    {ControlKind::Edit, 8, 64, 409, 21, nullptr, true},
+    {ControlKind::SpinEdit, 160, 88, 41, 22, nullptr, true},
+    {ControlKind::Button, 216, 88, 75, 25, L"Старт", true},
+    {ControlKind::Button, 296, 88, 75, 25, L"Стоп", false},
 };
 
 // TimeIntEdit: three characters, 10 to 600, showing 10 until the settings load.

@@ -9,13 +9,6 @@ WatchHold Hold = WatchHold::kNone;
 
 namespace {
 
-void SetEditsEnabled(WatchHost& host, bool enabled) {
-    const int count = host.ComponentCount();
-    for (int i = 0; i < count; ++i) {
-        if (host.ComponentIsEdit(i)) host.SetComponentEnabled(i, enabled);
-    }
-}
-
 // A stop can fail: Windows may refuse it, or the process may not end in
 // time. Another copy beside the one left running would be followed by one
 // more at every check (each raising a UAC prompt for a program that asks for
@@ -80,14 +73,14 @@ void WatchStart(WatchHost& host) {
     host.SetTimerEnabled(true);
     host.SetStartButtonEnabled(false);
     host.SetStopButtonEnabled(true);
-    SetEditsEnabled(host, false);
+    host.SetInputsEnabled(false);
 }
 
 void WatchStop(WatchHost& host) {
     host.SetTimerEnabled(false);
     host.SetStartButtonEnabled(true);
     host.SetStopButtonEnabled(false);
-    SetEditsEnabled(host, true);
+    host.SetInputsEnabled(true);
 }
 
 void WatchTick(WatchHost& host, ProcessControl& system) {

@@ -31,10 +31,8 @@ public:
     virtual std::string IntervalText() = 0;       // TimeIntEdit
     virtual void SetStartButtonEnabled(bool enabled) = 0;
     virtual void SetStopButtonEnabled(bool enabled) = 0;
-    // The window's owned components, in the order of ownership.
-    virtual int ComponentCount() = 0;
-    virtual bool ComponentIsEdit(int index) = 0;
-    virtual void SetComponentEnabled(int index, bool enabled) = 0;
+    // The inputs: every edit of the window (Proc1Edit, Proc2Edit, TimeIntEdit).
+    virtual void SetInputsEnabled(bool enabled) = 0;
     virtual void SetTimerEnabled(bool enabled) = 0;
     virtual unsigned TimerPeriod() = 0;
     virtual void SetTimerPeriod(unsigned periodMs) = 0;

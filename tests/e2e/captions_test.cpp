@@ -12,6 +12,7 @@
 #include "gui/form.h"
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/window_texts.h"
+#include "ui/testu_layout.h"
 
 namespace {
 
@@ -104,9 +105,10 @@ TEST(Captions, ReadInRussianOnTheCodePageOfTheRun) {
     EXPECT_EQ(Texts(Children(window, L"QuorvialButton")),
               (std::vector<std::wstring>{kStartCaption, kStopCaption}));
 
-    // The font the window layer makes, made here under the same code page:
-    // it has a picture for every letter of the captions.
-    const TForm probe;
+    // The font the window layer makes from the window's description, made
+    // here under the same code page: it has a picture for every letter of
+    // the captions.
+    const TForm probe(nullptr, nullptr, kMainForm.font);
     for (const wchar_t* caption :
          {kProc1Caption, kProc2Caption, kTimeIntCaption, kStartCaption, kStopCaption}) {
         EXPECT_EQ(MissingLetters(probe.Font(), caption), L"") << "in " << caption;

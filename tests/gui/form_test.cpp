@@ -72,8 +72,11 @@ TEST_F(GuiTest, ScalingMultipliesTheLayoutAndTheFontButNotThePosition) {
 
 TEST_F(GuiTest, FormIsAFixedWindowOwnedByTheApplication) {
     LayerForm form;
-    const HICON icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
-    form.SetIcon(icon);
+    TIcon picture;
+    picture.SetHandle(CopyIcon(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))));
+    form.SetIcon(&picture);
+    const HICON icon = form.Icon()->Handle();
+    EXPECT_NE(icon, picture.Handle()) << "the form keeps its own copy";
 
     // Owned by the application's window: the taskbar button stays the application's.
     EXPECT_EQ(GetWindow(form.Handle(), GW_OWNER), app.Handle());
@@ -90,11 +93,10 @@ TEST_F(GuiTest, FormIsAFixedWindowOwnedByTheApplication) {
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, ICON_BIG, 0)), icon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, ICON_SMALL, 0)),
               icon);
-    EXPECT_EQ(form.Icon(), icon);
 
     LOGFONTW font{};
     ASSERT_TRUE(GetObjectW(form.Font(), sizeof font, &font));
-    EXPECT_STREQ(font.lfFaceName, TForm::kFontName);
+    EXPECT_STREQ(font.lfFaceName, LayerForm::kFont.name);
     EXPECT_EQ(font.lfHeight, TForm::kDesignFontHeight);
     EXPECT_EQ(font.lfCharSet, RUSSIAN_CHARSET);
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "gui/application.h"
+
 namespace {
 
 template <typename Control>
@@ -13,7 +15,7 @@ Control* Placed(TForm* form, RECT edges) {
 
 }  // namespace
 
-LayerForm::LayerForm(TNotifyEvent onCreate) {
+LayerForm::LayerForm(TNotifyEvent onCreate) : TForm(nullptr, Application, kFont) {
     SetCaption(L"Layer form");
     SetPosition(40, 30);
     SetClientSize(300, 160);

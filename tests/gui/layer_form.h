@@ -13,6 +13,10 @@ public:
     static constexpr int kCountMax = 250;
     static constexpr int kCountMaxLength = 4;
     static constexpr int kComponents = 7;
+    // One of its labels is Cyrillic, which this face draws on any code page.
+    static constexpr FormFont kFont = {L"MS Sans Serif", RUSSIAN_CHARSET};
+
+    // Owned by the test's application.
 
     explicit LayerForm(TNotifyEvent onCreate = nullptr);
 

@@ -172,7 +172,7 @@ protected:
     }
 
     LayerForm form;
-    TOpenDialog* dialog = new TOpenDialog(&form);
+    TOpenDialog* dialog = new TOpenDialog(&form, &app);
     DialogOwnerRecorder seen;
 };
 

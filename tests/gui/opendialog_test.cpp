@@ -127,7 +127,7 @@ TEST_F(OpenDialogLoaderTest, TheDialogComesFromTheSystemDirectoryWithOrWithoutTh
     ShowWindow(form.Handle(), SW_SHOW);
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
-    TOpenDialog dialog(&form);
+    TOpenDialog dialog(&form, &app);
     SetUpForSettingsFiles(dialog);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +157,7 @@ TEST_F(GuiTest, OpenDialogIsGivenItsSettingsAndIsModalToTheApplication) {
     ShowWindow(form.Handle(), SW_SHOW);
     DialogStandIn standIn;
     standIn.form = form.Handle();
-    auto* dialog = new TOpenDialog(&form);
+    auto* dialog = new TOpenDialog(&form, &app);
     SetUpForSettingsFiles(*dialog);
     const std::string longName = "C:\\" + std::string(300, 'a');
     dialog->SetFileName(longName);
@@ -198,7 +198,7 @@ TEST_F(GuiTest, TheRealOpenDialogReturnsTheChosenPathAndAcceptsFilesThatDoNotExi
     char buffer[MAX_PATH] = {};
     GetWindowsDirectoryA(buffer, MAX_PATH);
     const std::string windows = buffer;
-    TOpenDialog dialog(&form);
+    TOpenDialog dialog(&form, &app);
     SetUpForSettingsFiles(dialog);
 
     const struct {

@@ -10,8 +10,11 @@
 
 #include "base/errors.h"
 #include "fixture.h"
+#include "gui/controls.h"
 #include "gui/form.h"
+#include "gui/hiddenwindow.h"
 #include "gui/timer.h"
+#include "layer_form.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ private:
 }  // namespace
 
 TEST_F(GuiTest, AWindowTheProgramNeedsFailsLoudlyWhenTheSystemRefusesIt) {
+    LayerForm form;
     struct Case {
         const char* name;
         std::function<void()> create;
@@ -45,8 +49,12 @@ TEST_F(GuiTest, AWindowTheProgramNeedsFailsLoudlyWhenTheSystemRefusesIt) {
     };
     const Case cases[] = {
         {"application", [] { TApplication second; }, "Cannot create the application window"},
-        {"form", [] { TForm form(nullptr); }, "Cannot create the form window"},
+        {"form", [] { TForm form(nullptr, nullptr, LayerForm::kFont); },
+         "Cannot create the form window"},
         {"timer", [] { TTimer timer(nullptr); }, "Cannot create the timer window"},
+        {"hidden", [] { HiddenWindow hidden([](TMessage&) {}); },
+         "Cannot create the hidden window"},
+        {"control", [&form] { TEdit edit(&form); }, "Cannot create the control window"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,12 +63,26 @@ TEST_F(GuiTest, AWindowTheProgramNeedsFailsLoudlyWhenTheSystemRefusesIt) {
         try {
             c.create();
             ADD_FAILURE() << "no error";
-        } catch (const Exception& e) {
+        } catch (const ESystemRefused& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
         // A failed application leaves the working one in charge.
         EXPECT_EQ(Application, &app);
     }
+    EXPECT_EQ(form.ComponentCount(), LayerForm::kComponents) << "the refused control is no part";
     // Nothing of the refusals stays behind: the same objects are made again.
     EXPECT_NO_THROW({ TTimer timer(nullptr); });
+}
+
+// Other errors of OnCreate are shown and the form goes on (form_test.cpp);
+// without a window it needs, the form is not made, and its maker shows why.
+TEST_F(GuiTest, AWindowRefusedWhileTheFormIsCreatedFailsTheFormsCreation) {
+    const auto create = [] {
+        LayerForm form([](TComponent*) {
+            const RefusedWindows refused;
+            HiddenWindow hidden([](TMessage&) {});
+        });
+    };
+    EXPECT_THROW(create(), ESystemRefused);
+    EXPECT_TRUE(app.errors.empty());
 }

@@ -65,23 +65,33 @@ bool Visible(HWND window) {
     return IsWindowVisible(window) != FALSE;
 }
 
+bool IconAlive(HICON icon) {
+    ICONINFO info{};
+    const bool alive = GetIconInfo(icon, &info) != FALSE;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return alive;
+}
+
 // What a hook on the destruction of windows saw when the form's window went:
-// whether the icon it shows was still alive then.
+// whether the icons it shows were still alive then, and whether the tray
+// icon had been removed already.
 struct WindowEnd {
     HWND window = nullptr;
     HICON icon = nullptr;
+    HICON smallIcon = nullptr;
     bool seen = false;
-    bool iconAlive = false;
+    bool iconsAlive = false;
+    bool trayIconRemoved = false;
 };
 WindowEnd g_formEnd;
 
 LRESULT CALLBACK WatchWindowEnd(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == g_formEnd.window) {
         g_formEnd.seen = true;
-        ICONINFO info{};
-        g_formEnd.iconAlive = GetIconInfo(g_formEnd.icon, &info) != FALSE;
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
+        g_formEnd.iconsAlive = IconAlive(g_formEnd.icon) && IconAlive(g_formEnd.smallIcon);
+        g_formEnd.trayIconRemoved =
+            !g_shellCalls.empty() && g_shellCalls.back().message == static_cast<DWORD>(NIM_DELETE);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -221,7 +231,7 @@ TEST_F(MainFormTest, IsLaidOutAsDesignedAndStartsLaunching) {
     // with the product title. The application's window, which carries the
     // taskbar button, has it too (read here in the process: Wine answers
     // WM_GETICON from another process with no icon for every window).
-    ASSERT_NE(form->Icon(), nullptr);
+    ASSERT_NE(form->Icon()->Handle(), nullptr);
     const auto taskbarIcon =
         reinterpret_cast<HICON>(SendMessageW(app.Handle(), WM_GETICON, ICON_BIG, 0));
     EXPECT_NE(taskbarIcon, nullptr);
@@ -231,22 +241,23 @@ TEST_F(MainFormTest, IsLaidOutAsDesignedAndStartsLaunching) {
     EXPECT_NE(smallTaskbarIcon, nullptr);
     EXPECT_NE(smallTaskbarIcon, taskbarIcon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(form->Handle(), WM_GETICON, ICON_BIG, 0)),
-              form->Icon());
+              form->Icon()->Handle());
     ASSERT_EQ(g_shellCalls.size(), 1u);
     EXPECT_EQ(g_shellCalls[0].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(g_shellCalls[0].tip, kProductTitle);
     EXPECT_NE(g_shellCalls[0].icon, nullptr);
 }
 
-TEST_F(MainFormTest, TheWindowGoesBeforeItsIconAndTheGlobalWithIt) {
+TEST_F(MainFormTest, TheWindowGoesAfterTheTrayIconBeforeItsIconsAndTheGlobalWithIt) {
     Create();
-    g_formEnd = {form->Handle(), form->Icon()};
+    g_formEnd = {form->Handle(), form->Icon()->Handle(), form->SmallIcon()->Handle()};
     const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindowEnd, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
     form.reset();
     UnhookWindowsHookEx(hook);
     EXPECT_TRUE(g_formEnd.seen);
-    EXPECT_TRUE(g_formEnd.iconAlive) << "the window showed an icon already destroyed";
+    EXPECT_TRUE(g_formEnd.iconsAlive) << "the window showed an icon already destroyed";
+    EXPECT_TRUE(g_formEnd.trayIconRemoved) << "whoever saw the window go still found the icon";
     EXPECT_EQ(QuorvialForm, nullptr);
 }
 

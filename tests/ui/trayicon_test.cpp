@@ -356,7 +356,7 @@ MenuCloser* MenuCloser::current = nullptr;
 
 TEST_F(TrayIconTest, RightClickOpensTheMenuThenReports) {
     TTrayIcon icon(nullptr);
-    TPopupMenu menu(nullptr);
+    TPopupMenu menu(nullptr, application_.Handle());
     std::vector<std::string> events;
     menu.Add("One", [&](TComponent*) { events.push_back("One"); });
     menu.Add("Two", [&](TComponent* sender) {

@@ -11,8 +11,7 @@
 
 namespace {
 
-// A window with the main window's components in their order of ownership:
-// three labels, two edits, the spin edit, two buttons, timer, dialog, tray.
+// A window with the main window's inputs, buttons and timer.
 struct FakeHost : WatchHost {
     std::string watched = "C:\\Apps\\Tool.exe";
     std::string companion = "C:\\Apps\\Helper.exe";
@@ -22,9 +21,7 @@ struct FakeHost : WatchHost {
     bool timerEnabled = true;
     unsigned period = kLaunchTimerPeriodMs;
     int minimized = 0;
-    std::vector<bool> isEdit = {false, false, false, true,  true, true,
-                                false, false, false, false, false};
-    std::vector<bool> enabled = std::vector<bool>(11, true);
+    bool inputsEnabled = true;
     std::vector<std::string>* trace = nullptr;
 
     std::string WatchedPathText() override { return watched; }
@@ -38,11 +35,9 @@ struct FakeHost : WatchHost {
         stopEnabled = on;
         Trace(on ? "stop+" : "stop-");
     }
-    int ComponentCount() override { return static_cast<int>(isEdit.size()); }
-    bool ComponentIsEdit(int i) override { return isEdit.at(i); }
-    void SetComponentEnabled(int i, bool on) override {
-        enabled.at(i) = on;
-        Trace((on ? "enable " : "disable ") + std::to_string(i));
+    void SetInputsEnabled(bool on) override {
+        inputsEnabled = on;
+        Trace(on ? "inputs+" : "inputs-");
     }
     void SetTimerEnabled(bool on) override {
         timerEnabled = on;
@@ -56,12 +51,6 @@ struct FakeHost : WatchHost {
     }
     void Trace(const std::string& what) {
         if (trace) trace->push_back(what);
-    }
-    bool EditsEnabled(bool on) const {
-        for (std::size_t i = 0; i < isEdit.size(); ++i) {
-            if (isEdit[i] && enabled[i] != on) return false;
-        }
-        return true;
     }
 };
 
@@ -135,8 +124,8 @@ TEST_F(WatchCycle, LaunchTickSwitchesToSecondsStartsAndMinimizes) {
     Launch();
     EXPECT_EQ(host.period, kTickPeriodMs);
     EXPECT_EQ(CheckInterval, 10);
-    EXPECT_EQ(trace, (std::vector<std::string>{"timer-", "timer+", "start-", "stop+", "disable 3",
-                                               "disable 4", "disable 5", "minimize"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"timer-", "timer+", "start-", "stop+", "inputs-",
+                                               "minimize"}));
     EXPECT_TRUE(system.actions.empty());
 }
 
@@ -149,7 +138,7 @@ TEST_F(WatchCycle, LaunchTickWithoutWatchedPathOnlyMinimizes) {
         EXPECT_FALSE(host.timerEnabled);
         EXPECT_TRUE(host.startEnabled);
         EXPECT_FALSE(host.stopEnabled);
-        EXPECT_TRUE(host.EditsEnabled(true));
+        EXPECT_TRUE(host.inputsEnabled);
         EXPECT_EQ(host.minimized, 1);
     }
 }
@@ -231,12 +220,12 @@ TEST_F(WatchCycle, StopAndStartAgainCountsAFullIntervalFromZero) {
     EXPECT_FALSE(host.timerEnabled);
     EXPECT_TRUE(host.startEnabled);
     EXPECT_FALSE(host.stopEnabled);
-    EXPECT_TRUE(host.EditsEnabled(true));
+    EXPECT_TRUE(host.inputsEnabled);
     EXPECT_EQ(TickCounter, 7);  // Stop leaves the count alone
 
     WatchStart(host);
     EXPECT_EQ(TickCounter, 0);
-    EXPECT_TRUE(host.EditsEnabled(false));
+    EXPECT_FALSE(host.inputsEnabled);
     Ticks(9);
     EXPECT_TRUE(system.actions.empty());
     Ticks(1);
@@ -262,7 +251,7 @@ TEST_F(WatchCycle, UnconvertibleIntervalFailsStartAndChangesNothingElse) {
         EXPECT_FALSE(host.timerEnabled);
         EXPECT_TRUE(host.startEnabled);
         EXPECT_FALSE(host.stopEnabled);
-        EXPECT_TRUE(host.EditsEnabled(true));
+        EXPECT_TRUE(host.inputsEnabled);
     }
 }
 

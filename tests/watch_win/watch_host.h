@@ -22,9 +22,7 @@ public:
     std::string IntervalText() override { return "1"; }
     void SetStartButtonEnabled(bool) override {}
     void SetStopButtonEnabled(bool) override {}
-    int ComponentCount() override { return 0; }
-    bool ComponentIsEdit(int) override { return false; }
-    void SetComponentEnabled(int, bool) override {}
+    void SetInputsEnabled(bool) override {}
     void SetTimerEnabled(bool enabled) override { timerEnabled = enabled; }
     unsigned TimerPeriod() override { return kTickPeriodMs; }
     void SetTimerPeriod(unsigned) override {}
