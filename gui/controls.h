@@ -22,7 +22,6 @@ public:
     int Left() const { return left_; }
     int Top() const { return top_; }
     int Width() const { return width_; }
-    int Height() const { return height_; }
     void SetBounds(int left, int top, int width, int height);
 
     bool Enabled() const;

@@ -20,8 +20,6 @@ public:
         : TComponent(owner), ownerWindow_(ownerWindow) {}
 
     TMenuItem& Add(std::string caption, TNotifyEvent onClick = {});
-    int Count() const { return static_cast<int>(items_.size()); }
-    TMenuItem& Items(int index) { return items_.at(static_cast<std::size_t>(index)); }
 
     // Shows the menu at screen point x, y and returns when it has closed,
     // after the chosen item's OnClick has run. A menu closes on a click

@@ -25,7 +25,7 @@ TTrayIcon::TTrayIcon(TComponent* owner)
     // from the shell, which runs at a lower integrity level: without this the
     // announcement above would never arrive. Only this one message is let
     // through, and only to this window.
-    if (FTaskbarCreatedId != 0 && FWindow.Handle()) {
+    if (FTaskbarCreatedId != 0) {
         TrayChangeMessageFilter(FWindow.Handle(), FTaskbarCreatedId, MSGFLT_ALLOW, nullptr);
     }
     SetShowApp(false);
