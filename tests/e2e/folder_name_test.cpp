@@ -43,7 +43,10 @@ Outcome RunIn(const Sandbox& sandbox) {
     EndProcessesNamed(kHealthyHelper);
     sandbox.WriteSettings(HelperPath(kHealthyHelper), "", "10");
     QuorvialProcess quorvial(sandbox);
-    EXPECT_TRUE(quorvial.WaitUntilSettled());
+    if (::testing::AssertionResult settled = quorvial.WaitUntilSettled(); !settled) {
+        ADD_FAILURE() << settled.message();
+        return outcome;
+    }
     outcome.watchedShown = quorvial.Text(quorvial.Edit(0));
     EXPECT_TRUE(WaitFor([&] { return !sandbox.LogMessages().empty(); }, kFirstCheckWaitMs, 200))
         << "no line was logged";

@@ -66,9 +66,13 @@ Sandbox::Sandbox(const std::wstring& nameTag) {
     static int counter = 0;
     directory_ = std::wstring(base) + L"qv_e2e_" + nameTag +
                  std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
-    CreateDirectoryW(directory_.c_str(), nullptr);
-    CopyFileW(WidePath(HelperPath("quorvial.exe")).c_str(), WideFile(L"quorvial.exe").c_str(),
-              FALSE);
+    // A failure here would only show later as a program that never came up.
+    if (!CreateDirectoryW(directory_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        setUpError_ = GetLastError();
+    } else if (!CopyFileW(WidePath(HelperPath("quorvial.exe")).c_str(),
+                          WideFile(L"quorvial.exe").c_str(), FALSE)) {
+        setUpError_ = GetLastError();
+    }
 }
 
 Sandbox::~Sandbox() {
@@ -94,7 +98,8 @@ bool Sandbox::WaitForLogLines(std::size_t count, DWORD timeoutMs) const {
     return WaitFor([&] { return LogMessages().size() >= count; }, timeoutMs, 200);
 }
 
-QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
+QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand)
+    : sandboxError_(sandbox.SetUpError()) {
     const std::wstring exe = sandbox.WideFile(L"quorvial.exe");
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
@@ -107,8 +112,16 @@ QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
     // executable if the program puts them there itself.
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info_)) {
+        startError_ = GetLastError();
         info_ = {};
     }
+}
+
+::testing::AssertionResult QuorvialProcess::Started() const {
+    if (info_.hProcess) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "quorvial.exe was not started: CreateProcessW failed with error " << startError_
+           << ", the sandbox's set-up with error " << sandboxError_;
 }
 
 QuorvialProcess::~QuorvialProcess() {
@@ -163,16 +176,29 @@ HWND QuorvialProcess::TrayWindow() const {
     return nullptr;
 }
 
-bool QuorvialProcess::WaitUntilSettled(DWORD timeoutMs) const {
+::testing::AssertionResult QuorvialProcess::WaitUntilSettled(DWORD timeoutMs) const {
+    if (::testing::AssertionResult started = Started(); !started) return started;
     // The launch ends with the application minimized and both windows hidden.
-    return WaitFor(
-        [&] {
-            HWND main = MainWindow();
-            HWND application = ApplicationWindow();
-            return main && application && TrayWindow() && IsIconic(application) &&
-                   !IsWindowVisible(main) && !IsWindowVisible(application);
-        },
-        timeoutMs);
+    const auto settled = [&] {
+        HWND main = MainWindow();
+        HWND application = ApplicationWindow();
+        return main && application && TrayWindow() && IsIconic(application) &&
+               !IsWindowVisible(main) && !IsWindowVisible(application);
+    };
+    if (WaitFor(settled, timeoutMs)) return ::testing::AssertionSuccess();
+    DWORD exitCode = 0;
+    if (!Running() && GetExitCodeProcess(info_.hProcess, &exitCode)) {
+        return ::testing::AssertionFailure() << "quorvial.exe ended with exit code " << exitCode;
+    }
+    HWND main = MainWindow();
+    HWND application = ApplicationWindow();
+    return ::testing::AssertionFailure()
+           << "not settled after " << timeoutMs << " ms: main window "
+           << (main ? (IsWindowVisible(main) ? "visible" : "hidden") : "missing")
+           << ", application window "
+           << (application ? (IsIconic(application) ? "minimized" : "not minimized") : "missing")
+           << (application && IsWindowVisible(application) ? " and visible" : "")
+           << ", tray window " << (TrayWindow() ? "present" : "missing");
 }
 
 std::vector<HWND> QuorvialProcess::Children(const wchar_t* className) const {

@@ -40,6 +40,9 @@ public:
     std::string Ini() const { return Path("quorvial.ini"); }
     std::string Log() const { return Path("quorvial.log"); }
     const std::wstring& WideDirectory() const { return directory_; }
+    // The system's error when the folder or the copy of the program could
+    // not be made, else 0.
+    DWORD SetUpError() const { return setUpError_; }
     std::wstring WideFile(const std::wstring& name) const { return directory_ + L"\\" + name; }
 
     void WriteSettings(const std::string& watched, const std::string& companion,
@@ -51,6 +54,7 @@ public:
 
 private:
     std::wstring directory_;
+    DWORD setUpError_ = 0;
 };
 
 // One run of quorvial.exe. Ends it when the object goes: by closing its
@@ -62,7 +66,8 @@ public:
     QuorvialProcess(const QuorvialProcess&) = delete;
     QuorvialProcess& operator=(const QuorvialProcess&) = delete;
 
-    bool Started() const { return info_.hProcess != nullptr; }
+    // Whether the process was created, and when not, why.
+    ::testing::AssertionResult Started() const;
     DWORD Id() const { return info_.dwProcessId; }
     bool Running() const;
     // Waits for the process to end; false when it is still running then.
@@ -73,8 +78,9 @@ public:
     HWND MainWindow() const;
     HWND ApplicationWindow() const;
     HWND TrayWindow() const;
-    // Waits until the main window exists and the launch has hidden it.
-    bool WaitUntilSettled(DWORD timeoutMs = 30000) const;
+    // Waits until the main window exists and the launch has hidden it; when
+    // it does not in time, says what was there instead.
+    ::testing::AssertionResult WaitUntilSettled(DWORD timeoutMs = 30000) const;
 
     // The form's controls, found by their classes in creation order.
     HWND Edit(int index) const;    // 0 watched, 1 companion, 2 interval
@@ -109,6 +115,8 @@ private:
     std::vector<HWND> Children(const wchar_t* className) const;
 
     PROCESS_INFORMATION info_{};
+    DWORD startError_ = 0;
+    DWORD sandboxError_ = 0;
 };
 
 // Waits until condition() holds, polling; false when it never did in time.
