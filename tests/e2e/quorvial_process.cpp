@@ -66,12 +66,14 @@ Sandbox::Sandbox(const std::wstring& nameTag) {
     static int counter = 0;
     directory_ = std::wstring(base) + L"qv_e2e_" + nameTag +
                  std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
-    // A failure here would only show later as a program that never came up.
+    // A failure here would otherwise only show later, as a program that never came up.
     if (!CreateDirectoryW(directory_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        setUpError_ = GetLastError();
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << "the sandbox's folder was not made: error " << error;
     } else if (!CopyFileW(WidePath(HelperPath("quorvial.exe")).c_str(),
                           WideFile(L"quorvial.exe").c_str(), FALSE)) {
-        setUpError_ = GetLastError();
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << "quorvial.exe was not copied into the sandbox: error " << error;
     }
 }
 
@@ -98,8 +100,7 @@ bool Sandbox::WaitForLogLines(std::size_t count, DWORD timeoutMs) const {
     return WaitFor([&] { return LogMessages().size() >= count; }, timeoutMs, 200);
 }
 
-QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand)
-    : sandboxError_(sandbox.SetUpError()) {
+QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
     const std::wstring exe = sandbox.WideFile(L"quorvial.exe");
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
@@ -120,8 +121,7 @@ QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand)
 ::testing::AssertionResult QuorvialProcess::Started() const {
     if (info_.hProcess) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "quorvial.exe was not started: CreateProcessW failed with error " << startError_
-           << ", the sandbox's set-up with error " << sandboxError_;
+           << "quorvial.exe was not started: CreateProcessW failed with error " << startError_;
 }
 
 QuorvialProcess::~QuorvialProcess() {

@@ -40,9 +40,6 @@ public:
     std::string Ini() const { return Path("quorvial.ini"); }
     std::string Log() const { return Path("quorvial.log"); }
     const std::wstring& WideDirectory() const { return directory_; }
-    // The system's error when the folder or the copy of the program could
-    // not be made, else 0.
-    DWORD SetUpError() const { return setUpError_; }
     std::wstring WideFile(const std::wstring& name) const { return directory_ + L"\\" + name; }
 
     void WriteSettings(const std::string& watched, const std::string& companion,
@@ -54,7 +51,6 @@ public:
 
 private:
     std::wstring directory_;
-    DWORD setUpError_ = 0;
 };
 
 // One run of quorvial.exe. Ends it when the object goes: by closing its
@@ -116,7 +112,6 @@ private:
 
     PROCESS_INFORMATION info_{};
     DWORD startError_ = 0;
-    DWORD sandboxError_ = 0;
 };
 
 // Waits until condition() holds, polling; false when it never did in time.
