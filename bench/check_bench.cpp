@@ -6,6 +6,7 @@
 #include <windows.h>
 // These need <windows.h> before them.
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +27,9 @@ namespace {
 constexpr unsigned kHelperLifetimeS = 1800;
 constexpr unsigned kWarmUpChecks = 20;
 
-// --- The floor: one process snapshot walk, one thread snapshot walk, one
-// window enumeration with one SendMessageTimeoutA, and nothing else.
+// --- The floor: one read of the system's process list, one walk of it to
+// the process and its first thread, one window enumeration with one
+// SendMessageTimeoutA, and nothing else.
 
 BOOL CALLBACK FloorProbe(HWND window, LPARAM result) {
     DWORD_PTR answer = 1;
@@ -37,36 +39,27 @@ BOOL CALLBACK FloorProbe(HWND window, LPARAM result) {
     return FALSE;
 }
 
-DWORD FloorProcessWalk(const char* fileName) {
-    DWORD processId = 0;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 process;
-    process.dwSize = sizeof process;
-    for (BOOL more = Process32First(snapshot, &process); more;
-         more = Process32Next(snapshot, &process)) {
-        if (_stricmp(process.szExeFile, fileName) == 0) {
-            processId = process.th32ProcessID;
-            break;
-        }
+// The first thread of the first process of that wide file name, or 0.
+DWORD FloorListWalk(const wchar_t* fileName) {
+    static std::vector<std::uint64_t> buffer(512 * 1024 / 8);
+    ULONG needed = 0;
+    const ULONG size = static_cast<ULONG>(buffer.size() * 8);
+    if (NtQuerySystemInformation(SystemProcessInformation, buffer.data(), size, &needed) < 0) {
+        return 0;
     }
-    CloseHandle(snapshot);
-    return processId;
-}
-
-DWORD FloorThreadWalk(DWORD processId) {
-    DWORD threadId = 0;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 thread;
-    thread.dwSize = sizeof thread;
-    for (BOOL more = Thread32First(snapshot, &thread); more;
-         more = Thread32Next(snapshot, &thread)) {
-        if (thread.th32OwnerProcessID == processId) {
-            threadId = thread.th32ThreadID;
-            break;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    const std::size_t length = wcslen(fileName) * sizeof(wchar_t);
+    for (std::size_t offset = 0;;) {
+        const auto* process = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(bytes + offset);
+        if (process->ImageName.Length == length && process->NumberOfThreads > 0 &&
+            _wcsnicmp(process->ImageName.Buffer, fileName, length / sizeof(wchar_t)) == 0) {
+            const auto* threads = reinterpret_cast<const SYSTEM_THREAD_INFORMATION*>(process + 1);
+            return static_cast<DWORD>(
+                reinterpret_cast<ULONG_PTR>(threads[0].ClientId.UniqueThread));
         }
+        if (process->NextEntryOffset == 0) return 0;
+        offset += process->NextEntryOffset;
     }
-    CloseHandle(snapshot);
-    return threadId;
 }
 
 bool FloorProbeThread(DWORD threadId) {
@@ -77,8 +70,8 @@ bool FloorProbeThread(DWORD threadId) {
 
 // True when the process with this file name has a first thread whose first
 // window answered.
-bool FloorCheck(const char* fileName) {
-    return FloorProbeThread(FloorThreadWalk(FloorProcessWalk(fileName)));
+bool FloorCheck(const wchar_t* fileName) {
+    return FloorProbeThread(FloorListWalk(fileName));
 }
 
 // --- The real thing, as the watch cycle calls it.
@@ -155,7 +148,8 @@ int main(int argc, char** argv) {
         }
         const std::string path = HelperPath(kHealthyHelper);
         auto real = [&] { return RealCheck(path); };
-        auto floor = [&] { return FloorCheck(kHealthyHelper); };
+        const std::wstring wideName(kHealthyHelper, kHealthyHelper + std::strlen(kHealthyHelper));
+        auto floor = [&] { return FloorCheck(wideName.c_str()); };
 
         // Warm both up, and size a block to about blockMs of wall time.
         Totals warm;
@@ -182,15 +176,12 @@ int main(int argc, char** argv) {
             }
         }
         // Where the floor's time goes, one part at a time.
-        const DWORD processId = FloorProcessWalk(kHealthyHelper);
-        const DWORD threadId = FloorThreadWalk(processId);
-        Totals processWalk, threadWalk, probe;
-        RunBlock([&] { return FloorProcessWalk(kHealthyHelper) != 0; }, block, processWalk);
-        RunBlock([&] { return FloorThreadWalk(processId) != 0; }, block, threadWalk);
+        const DWORD threadId = FloorListWalk(wideName.c_str());
+        Totals listWalk, probe;
+        RunBlock([&] { return FloorListWalk(wideName.c_str()) != 0; }, block, listWalk);
         RunBlock([&] { return FloorProbeThread(threadId); }, block, probe);
         for (const auto& [name, part] :
-             {std::pair<const char*, Totals&>{"process snapshot walk", processWalk},
-              {"thread snapshot walk", threadWalk},
+             {std::pair<const char*, Totals&>{"process list read and walk", listWalk},
               {"window enumeration + SendMessageTimeoutA", probe}}) {
             std::printf("INFO	%u extra processes: floor part %s: %.0f us CPU, %.0f us wall\n",
                         size, name, 1000.0 * part.cpuMs / part.checks,

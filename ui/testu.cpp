@@ -149,15 +149,23 @@ LRESULT TQuorvialForm::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         case WM_QUERYENDSESSION:
             // The end of a session is never held up; from here on the watch
             // stops and starts nothing, as the session's programs go.
-            WatchSessionEndAsked();
+            WatchSessionEndAsked(FWatchHost.NowMs());
             return TRUE;
         case WM_ENDSESSION:
+            if (!wParam) {
+                WatchSessionEndCancelled();
+                return 0;
+            }
             // The window is never closed when a session ends: the settings
             // are saved here instead, as closing would save them.
-            if (wParam) {
-                SaveAtSessionEnd();
-            } else {
-                WatchSessionEndCancelled();
+            WatchSessionEndAsked(FWatchHost.NowMs());
+            SaveAtSessionEnd();
+            // An installer asks through the Restart Manager that this program
+            // close, so that it can replace the files it holds: it goes as a
+            // close goes, with no box that nobody would answer.
+            if (lParam & ENDSESSION_CLOSEAPP) {
+                WatchClosing();
+                Application->Terminate();
             }
             return 0;
         case WM_POWERBROADCAST:
@@ -266,4 +274,8 @@ void TQuorvialFormWatchHost::SetTimerPeriod(unsigned periodMs) {
 
 void TQuorvialFormWatchHost::MinimizeApplication() {
     Application->Minimize();
+}
+
+std::uint64_t TQuorvialFormWatchHost::NowMs() {
+    return GetTickCount64();
 }

@@ -34,6 +34,7 @@ public:
     unsigned TimerPeriod() override;
     void SetTimerPeriod(unsigned periodMs) override;
     void MinimizeApplication() override;
+    std::uint64_t NowMs() override;
 
 private:
     TQuorvialForm& form_;

@@ -9,14 +9,10 @@ WatchHold Hold = WatchHold::kNone;
 
 namespace {
 
-// A stop can fail: Windows may refuse it, or the process may not end in
-// time. Another copy beside the one left running would be followed by one
-// more at every check (each raising a UAC prompt for a program that asks for
-// elevation), so a program is started only when no process of its name is
-// left.
-void StartIfNoneLeft(ProcessControl& system, const std::string& path) {
-    if (system.FindProcessId(path) == 0) system.StartProcess(path);
-}
+// When the last message of an end of the session came, while it holds.
+std::uint64_t SessionEndHeardMs = 0;
+// When the last tick ended; 0 before the first tick of a watch.
+std::uint64_t LastTickEndMs = 0;
 
 void RunCheck(WatchHost& host, ProcessControl& system) {
     TickCounter = 0;
@@ -29,10 +25,15 @@ void RunCheck(WatchHost& host, ProcessControl& system) {
         return;
     }
     if (!system.IsThreadHung(thread)) return;
-    system.StopProcess(host.WatchedPathText());
-    system.StopProcess(host.CompanionPathText());
-    StartIfNoneLeft(system, host.WatchedPathText());
-    StartIfNoneLeft(system, host.CompanionPathText());
+    const StopResult watched = system.StopProcess(host.WatchedPathText());
+    const StopResult companion = system.StopProcess(host.CompanionPathText());
+    // A program whose stop failed (Windows refused it, or it had not ended
+    // in time) is still running: another copy beside it would be followed
+    // by one more at every check, each raising a UAC prompt for a program
+    // that asks for elevation. Every other program is started again, also
+    // where other processes of its name run, which this check did not judge.
+    if (watched != StopResult::kFailed) system.StartProcess(host.WatchedPathText());
+    if (companion != StopResult::kFailed) system.StartProcess(host.CompanionPathText());
 }
 
 // The system as a check sees it: from the moment the watch is held, the
@@ -41,17 +42,14 @@ void RunCheck(WatchHost& host, ProcessControl& system) {
 class HeldChecks final : public ProcessControl {
 public:
     explicit HeldChecks(ProcessControl& system) : system_(system) {}
-    std::uint32_t FindProcessId(const std::string& path) override {
-        return WatchHeld() ? 0 : system_.FindProcessId(path);
-    }
     std::uint32_t FindProcessThread(const std::string& path) override {
         return WatchHeld() ? 0 : system_.FindProcessThread(path);
     }
     bool IsThreadHung(std::uint32_t threadId) override {
         return !WatchHeld() && system_.IsThreadHung(threadId);
     }
-    void StopProcess(const std::string& path) override {
-        if (!WatchHeld()) system_.StopProcess(path);
+    StopResult StopProcess(const std::string& path) override {
+        return WatchHeld() ? StopResult::kFailed : system_.StopProcess(path);
     }
     void StartProcess(const std::string& path) override {
         if (!WatchHeld()) system_.StartProcess(path);
@@ -70,6 +68,7 @@ void WatchStart(WatchHost& host) {
     const auto interval = TryStrToInt(intervalText);
     if (!interval) throw EConvertError(intervalText);
     CheckInterval = *interval;
+    LastTickEndMs = 0;
     host.SetTimerEnabled(true);
     host.SetStartButtonEnabled(false);
     host.SetStopButtonEnabled(true);
@@ -92,18 +91,31 @@ void WatchTick(WatchHost& host, ProcessControl& system) {
         host.MinimizeApplication();
         return;
     }
-    // Held ticks go on counting, so that a check that fell due while an end
-    // of the session was pending runs as soon as the end is cancelled.
-    ++TickCounter;
+    const std::uint64_t now = host.NowMs();
+    if (Hold == WatchHold::kSessionEnding && now - SessionEndHeardMs >= kSessionEndHoldMs) {
+        Hold = WatchHold::kNone;
+    }
+    // The timer was switched on again at the end of the last tick, so only a
+    // freeze explains a tick this late; the time a check took is not in it.
+    if (LastTickEndMs != 0 && now - LastTickEndMs >= kTickPeriodMs + kFreezeGapMs) {
+        WatchResume();
+    } else {
+        // Held ticks go on counting, so that a check that fell due while an
+        // end of the session was pending runs as soon as the end is over.
+        ++TickCounter;
+    }
     if (TickCounter >= CheckInterval && !WatchHeld()) {
         HeldChecks checks(system);
         RunCheck(host, checks);
     }
+    LastTickEndMs = host.NowMs();
     host.SetTimerEnabled(true);
 }
 
-void WatchSessionEndAsked() {
-    if (Hold == WatchHold::kNone) Hold = WatchHold::kSessionEnding;
+void WatchSessionEndAsked(std::uint64_t nowMs) {
+    if (Hold == WatchHold::kClosing) return;
+    Hold = WatchHold::kSessionEnding;
+    SessionEndHeardMs = nowMs;
 }
 
 void WatchSessionEndCancelled() {

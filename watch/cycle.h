@@ -12,7 +12,8 @@ extern std::int32_t CheckInterval;  // ticks between checks, set by Start
 // closes the session's programs one by one, and a check that fell in between
 // would start them again; a window that closes has no business starting
 // anything either. So Windows' question whether the session may end holds
-// the watch until an end that is cancelled, and a close holds it for good.
+// the watch until the end is cancelled, or has passed unfinished (below),
+// and a close holds it for good.
 // A held watch runs no check, and a check under way when the hold comes (a
 // message handled inside the hang probe or a stop's wait) looks at nothing
 // more and stops and starts nothing.
@@ -21,6 +22,23 @@ extern WatchHold Hold;
 
 inline constexpr unsigned kLaunchTimerPeriodMs = 10;
 inline constexpr unsigned kTickPeriodMs = 1000;
+
+// How long the end of a session may hold the watch after the last message
+// that announced it. Windows need not tell a program that agreed to end that
+// the end was cancelled after all (a cancel on the shutdown screen sends
+// nothing more), and a Quorvial still running this long after the last word
+// of an end was not ended: the watch goes on. Once an end goes ahead,
+// Windows ends each program within seconds (it gives one that does not
+// answer 5 s), so a minute covers it with room; a kiosk whose shutdown was
+// cancelled is watched again after at most a minute and one interval.
+inline constexpr std::uint64_t kSessionEndHoldMs = 60000;
+
+// How much later than its period a tick may come before the program is taken
+// to have been frozen and thawed (Modern Standby, a paused virtual machine),
+// which no broadcast announces. The frozen time counts towards the hang
+// judgement of every window, so a thaw is treated as a resume. A tick that a
+// busy machine merely delays this long costs one interval, never a program.
+inline constexpr std::uint64_t kFreezeGapMs = 3000;
 
 // What the cycle reads from and switches on its window.
 class WatchHost {
@@ -37,17 +55,22 @@ public:
     virtual unsigned TimerPeriod() = 0;
     virtual void SetTimerPeriod(unsigned periodMs) = 0;
     virtual void MinimizeApplication() = 0;
+    // A clock in milliseconds that never goes back.
+    virtual std::uint64_t NowMs() = 0;
 };
+
+// What a stop came to. A program whose stop failed is still running.
+enum class StopResult { kNothingFound, kStopped, kFailed };
 
 // What a check does to processes.
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
-    // 0 when no process of our own session has the path's image name.
-    virtual std::uint32_t FindProcessId(const std::string& path) = 0;
+    // The first thread of the first process of our own session with the
+    // path's image name; 0 when there is none.
     virtual std::uint32_t FindProcessThread(const std::string& path) = 0;
     virtual bool IsThreadHung(std::uint32_t threadId) = 0;
-    virtual void StopProcess(const std::string& path) = 0;
+    virtual StopResult StopProcess(const std::string& path) = 0;
     virtual void StartProcess(const std::string& path) = 0;
 };
 
@@ -57,8 +80,9 @@ void WatchStart(WatchHost& host);
 void WatchStop(WatchHost& host);
 void WatchTick(WatchHost& host, ProcessControl& system);
 
-// Windows asks whether the session may end; the answer is always yes.
-void WatchSessionEndAsked();
+// Windows asks whether the session may end (the answer is always yes), or
+// says that it ends: the watch holds for kSessionEndHoldMs from nowMs.
+void WatchSessionEndAsked(std::uint64_t nowMs);
 // Windows says the end was cancelled: the watch goes on as it was.
 void WatchSessionEndCancelled();
 // The window closes: nothing is checked any more.

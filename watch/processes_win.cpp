@@ -3,25 +3,33 @@
 #include <windows.h>
 // These need <windows.h> before them.
 #include <shellapi.h>
-#include <tlhelp32.h>
+#include <winternl.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/handle.h"
 #include "base/text.h"
 #include "watch/logfile_win.h"
 #include "watch/logline.h"
 
-// The snapshot records as a 32-bit program hands them to the system, which
-// judges each by the size field set from sizeof: the narrow process entry,
-// not the wide one, and no padding of our compiler's own.
+// The list's records as the system lays them out, each process followed by
+// its threads: the 32-bit sizes are the system's own, and nothing of our
+// compiler's may differ from them.
 #ifndef _WIN64
-static_assert(sizeof(PROCESSENTRY32) == 296);
-static_assert(sizeof(THREADENTRY32) == 28);
+static_assert(sizeof(SYSTEM_PROCESS_INFORMATION) == 184);
+static_assert(sizeof(SYSTEM_THREAD_INFORMATION) == 64);
+#else
+static_assert(sizeof(SYSTEM_PROCESS_INFORMATION) == 256);
+static_assert(sizeof(SYSTEM_THREAD_INFORMATION) == 80);
 #endif
 
 bool ThreadHung = true;
-Replaceable<BOOL(DWORD, DWORD*)> ProcessSessionLookup(ProcessIdToSessionId);
+Replaceable<LONG(void*, ULONG, ULONG*)> ProcessListQuery([](void* buffer, ULONG size,
+                                                            ULONG* needed) {
+    return static_cast<LONG>(
+        NtQuerySystemInformation(SystemProcessInformation, buffer, size, needed));
+});
 
 namespace {
 
@@ -31,48 +39,145 @@ constexpr INT_PTR kShellExecuteErrorLimit = 32;
 // " (код " in Windows-1251, like the rest of the log's words.
 constexpr char kShellCodeOpening[] = " (\xea\xee\xe4 ";
 
+// STATUS_INFO_LENGTH_MISMATCH: the list grew past the buffer.
+constexpr LONG kListTooLong = static_cast<LONG>(0xC0000004L);
+// Processes come and go between asking for the size and reading the list.
+constexpr int kListReadAttempts = 5;
+constexpr ULONG kListHeadroom = 64 * 1024;
+
 void UpperCaseAnsi(std::string& text) {
     if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
 }
 
-// The process list holds every session's processes, while the hang probe
-// sees only our own session's windows: another user's copy of the program
-// would be judged hung and stopped. A process whose session cannot be read
-// (another user's, as a rule) is not ours either.
-bool InOwnSession(DWORD processId, DWORD ownSession) {
-    DWORD session = 0;
-    return ProcessSessionLookup(processId, &session) && session == ownSession;
+DWORD IdOf(HANDLE processId) {
+    return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(processId));
 }
 
-// Walks a process snapshot up to the first entry of our own session whose
-// upper-cased file name equals imageName. An invalid snapshot delivers no
-// entry.
-DWORD FindInSnapshot(HANDLE snapshot, const std::string& imageName) {
-    DWORD ownSession = 0;
-    // Without our own session no process can be told to be ours.
-    if (!ProcessSessionLookup(GetCurrentProcessId(), &ownSession)) return 0;
-    PROCESSENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more;
-         more = Process32Next(snapshot, &entry)) {
-        const std::size_t length = strnlen(entry.szExeFile, sizeof entry.szExeFile);
-        // Upper-casing keeps the length, so a name of another length cannot
-        // match; skipping it spares a system call for nearly every process.
-        if (length != imageName.size()) continue;
-        std::string exeFile(entry.szExeFile, length);
-        UpperCaseAnsi(exeFile);
-        if (exeFile == imageName && InOwnSession(entry.th32ProcessID, ownSession)) {
-            return entry.th32ProcessID;
+// The system's process list, read whole. Its records are reached through
+// NextEntryOffset; an empty list stands for one that could not be read.
+class ProcessList {
+public:
+    ProcessList() {
+        // The size the list needed last time is where the next read starts,
+        // so that a check reads it once as a rule.
+        static ULONG lastSize = 256 * 1024;
+        ULONG size = lastSize;
+        for (int attempt = 0; attempt < kListReadAttempts; ++attempt) {
+            // Whole 8-byte words: the records hold 64-bit fields.
+            buffer_.assign((size + 7) / 8, 0);
+            ULONG needed = 0;
+            const LONG status = ProcessListQuery(buffer_.data(), size, &needed);
+            if (status >= 0) {
+                length_ = needed != 0 && needed <= size ? needed : size;
+                lastSize = size;
+                return;
+            }
+            if (status != kListTooLong) break;
+            size = (needed > size ? needed : size * 2) + kListHeadroom;
         }
+        buffer_.clear();
     }
-    return 0;
+
+    // Calls visit(record) for each process in the system's order until it
+    // returns true; returns that record, or nullptr.
+    template <typename Visit>
+    const SYSTEM_PROCESS_INFORMATION* Find(Visit visit) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+        std::size_t offset = 0;
+        while (!buffer_.empty() && offset + sizeof(SYSTEM_PROCESS_INFORMATION) <= length_) {
+            const auto* record =
+                reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(bytes + offset);
+            // A record is read only with all of its threads inside the list.
+            if (offset + sizeof *record +
+                    std::size_t{record->NumberOfThreads} * sizeof(SYSTEM_THREAD_INFORMATION) >
+                length_) {
+                break;
+            }
+            if (visit(*record)) return record;
+            if (record->NextEntryOffset == 0) break;
+            offset += record->NextEntryOffset;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::uint64_t> buffer_;
+    std::size_t length_ = 0;
+};
+
+// The narrow file name of a record, as the system's ANSI process walk gives
+// it: the wide name converted through the ANSI code page.
+std::string NarrowImageName(const SYSTEM_PROCESS_INFORMATION& record) {
+    const int wideLength = static_cast<int>(record.ImageName.Length / sizeof(wchar_t));
+    if (wideLength == 0 || !record.ImageName.Buffer) return {};
+    char narrow[2 * MAX_PATH];
+    const int length = WideCharToMultiByte(CP_ACP, 0, record.ImageName.Buffer, wideLength, narrow,
+                                           sizeof narrow, nullptr, nullptr);
+    return std::string(narrow, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
-ScopedHandle ProcessSnapshot() {
-    return ScopedHandle(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+// A process of the list and its first thread.
+struct ListedProcess {
+    DWORD processId = 0;
+    DWORD threadId = 0;
+};
+
+// The first process of the list in our own session whose upper-cased file
+// name equals imageName. The process list holds every session's processes,
+// while the hang probe sees only our own session's windows: another user's
+// copy of the program would be judged hung and stopped.
+ListedProcess FindListed(const std::string& imageName) {
+    if (imageName.empty()) return {};
+    const ProcessList list;
+    const DWORD ownId = GetCurrentProcessId();
+    const SYSTEM_PROCESS_INFORMATION* own = list.Find(
+        [&](const SYSTEM_PROCESS_INFORMATION& r) { return IdOf(r.UniqueProcessId) == ownId; });
+    // Without our own record no process can be told to be ours.
+    if (!own) return {};
+    const ULONG ownSession = own->SessionId;
+    const SYSTEM_PROCESS_INFORMATION* found = list.Find([&](const SYSTEM_PROCESS_INFORMATION& r) {
+        if (r.SessionId != ownSession) return false;
+        std::string name = NarrowImageName(r);
+        // Upper-casing keeps the length, so a name of another length
+        // cannot match; skipping it spares a system call for nearly
+        // every process.
+        if (name.size() != imageName.size()) return false;
+        UpperCaseAnsi(name);
+        return name == imageName;
+    });
+    if (!found) return {};
+    ListedProcess listed;
+    listed.processId = IdOf(found->UniqueProcessId);
+    // The threads follow their process's record, the main thread first.
+    if (found->NumberOfThreads > 0) {
+        const auto* threads = reinterpret_cast<const SYSTEM_THREAD_INFORMATION*>(found + 1);
+        listed.threadId = IdOf(threads[0].ClientId.UniqueThread);
+    }
+    return listed;
 }
 
-enum class WaitResult { kEnded, kTimedOut, kUnreadable };
+// Waits for timeoutMs at most, handing every message that another thread or
+// program sends to this one to its window meanwhile: Windows ends a program
+// that leaves the end of the session unanswered for 5 seconds, before it
+// can save anything. Posted messages wait for the message loop.
+void WaitAnsweringSentMessages(DWORD timeoutMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        const ULONGLONG waited = GetTickCount64() - start;
+        if (waited >= timeoutMs) return;
+        const DWORD left = static_cast<DWORD>(timeoutMs - waited);
+        const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_SENDMESSAGE);
+        if (woken == WAIT_TIMEOUT) return;
+        if (woken != WAIT_OBJECT_0) {
+            Sleep(left);
+            return;
+        }
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+enum class WaitResult { kEnded, kTimedOut, kUnreadable, kHeld };
 
 // Polls the exit code, as the process may take a while to finish its exit.
 WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
@@ -82,8 +187,13 @@ WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
         // A handle that cannot be read now will not tell us anything later.
         if (!GetExitCodeProcess(process, &exitCode)) return WaitResult::kUnreadable;
         if (exitCode != STILL_ACTIVE) return WaitResult::kEnded;
-        if (GetTickCount64() - start >= timeoutMs) return WaitResult::kTimedOut;
-        Sleep(kStopPollMs);
+        // The session ends or the window closes: the check is over, and so
+        // is its waiting.
+        if (WatchHeld()) return WaitResult::kHeld;
+        const ULONGLONG waited = GetTickCount64() - start;
+        if (waited >= timeoutMs) return WaitResult::kTimedOut;
+        const ULONGLONG left = timeoutMs - waited;
+        WaitAnsweringSentMessages(static_cast<DWORD>(left < kStopPollMs ? left : kStopPollMs));
     }
 }
 
@@ -109,30 +219,11 @@ std::string ImageName(std::string_view path) {
 }
 
 std::uint32_t FindProcessId(const std::string& path) {
-    const std::string imageName = ImageName(path);
-    const ScopedHandle snapshot = ProcessSnapshot();
-    return FindInSnapshot(snapshot.Get(), imageName);
+    return FindListed(ImageName(path)).processId;
 }
 
 std::uint32_t FindProcessThread(const std::string& path) {
-    const DWORD processId = FindProcessId(path);
-    if (processId == 0) return 0;
-
-    // The snapshot lists the threads of every process whatever ID it is given;
-    // the owner test below is what picks this process's first thread.
-    const ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, processId));
-    if (!snapshot) return 0;
-    THREADENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    // The system no longer reads or fills the usage count; it is cleared all
-    // the same because the lookup has always handed the record over that way
-    // and a change buys nothing.
-    entry.cntUsage = 0;
-    for (BOOL more = Thread32First(snapshot.Get(), &entry); more;
-         more = Thread32Next(snapshot.Get(), &entry)) {
-        if (entry.th32OwnerProcessID == processId) return entry.th32ThreadID;
-    }
-    return 0;
+    return FindListed(ImageName(path)).threadId;
 }
 
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
@@ -141,30 +232,31 @@ bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
     return ThreadHung;
 }
 
-void StopProcess(const std::string& path, unsigned timeoutMs) {
+StopResult StopProcess(const std::string& path, unsigned timeoutMs) {
     const std::string imageName = ImageName(path);
-    if (imageName.empty()) return;
-
-    ScopedHandle snapshot = ProcessSnapshot();
-    const DWORD processId = FindInSnapshot(snapshot.Get(), imageName);
-    if (processId == 0) return;
+    const DWORD processId = FindListed(imageName).processId;
+    if (processId == 0) return StopResult::kNothingFound;
     ScopedHandle process(OpenProcess(kStopProcessAccess, FALSE, processId));
     if (!process) {
         // Windows refuses us the rights to end it (it runs elevated, say).
         // It is left running, so the check starts no other copy; the log
         // must say why.
         LogMessage(kStopFailedMessage + imageName);
-        return;
+        return StopResult::kFailed;
     }
 
     LogMessage(kStopMessage + imageName);
     TerminateProcess(process.Get(), 0);
     const WaitResult result = WaitForExit(process.Get(), timeoutMs);
     process.Reset();
-    snapshot.Reset();
+    if (result == WaitResult::kEnded) return StopResult::kStopped;
+    // Nothing more is said of a stop whose wait a hold cut short: it may
+    // well end, and nothing is started after it either way.
+    if (result == WaitResult::kHeld) return StopResult::kFailed;
     // A process that has not ended (or cannot be seen to) is left behind so
     // the watch goes on; the log says so.
-    if (result != WaitResult::kEnded) LogMessage(kStopFailedMessage + imageName);
+    LogMessage(kStopFailedMessage + imageName);
+    return StopResult::kFailed;
 }
 
 void StartProcess(const std::string& path) {
@@ -177,10 +269,6 @@ void StartProcess(const std::string& path) {
     }
 }
 
-std::uint32_t WinProcessControl::FindProcessId(const std::string& path) {
-    return ::FindProcessId(path);
-}
-
 std::uint32_t WinProcessControl::FindProcessThread(const std::string& path) {
     return ::FindProcessThread(path);
 }
@@ -189,8 +277,8 @@ bool WinProcessControl::IsThreadHung(std::uint32_t threadId) {
     return ::IsThreadHung(threadId, probeTimeoutMs_);
 }
 
-void WinProcessControl::StopProcess(const std::string& path) {
-    ::StopProcess(path, stopTimeoutMs_);
+StopResult WinProcessControl::StopProcess(const std::string& path) {
+    return ::StopProcess(path, stopTimeoutMs_);
 }
 
 void WinProcessControl::StartProcess(const std::string& path) {

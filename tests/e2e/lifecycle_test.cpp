@@ -10,6 +10,7 @@
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
+#include "watch/cycle.h"
 #include "watch/logline.h"
 
 namespace {
@@ -121,6 +122,48 @@ TEST_F(QuorvialLife, NothingStartsWhileTheSessionMayEndAndTheWatchGoesOnWhenItDo
     ASSERT_TRUE(sandbox.WaitForLogLines(1, kCheckWaitMs));
     EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
     EXPECT_TRUE(WaitFor([] { return ProcessesNamed(kHealthyHelper).size() == 1; }, 10000));
+}
+
+TEST_F(QuorvialLife, AnEndThatGoesNoFurtherHoldsTheWatchForTheBoundOnly) {
+    // Windows asks, and then says nothing more, as after a cancel on the
+    // shutdown screen: once the bound has passed, the watch goes on.
+    const std::string watched = HelperPath(kHealthyHelper);
+    sandbox.WriteSettings(watched, "", "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+
+    DWORD_PTR answer = FALSE;
+    ASSERT_TRUE(
+        Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, kAnswerMs, &answer));
+    const ULONGLONG asked = GetTickCount64();
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ASSERT_TRUE(sandbox.WaitForLogLines(1, kSessionEndHoldMs + kCheckWaitMs));
+    const ULONGLONG started = GetTickCount64() - asked;
+    // The check that fell due meanwhile runs at the first tick past the bound.
+    EXPECT_GE(started, kSessionEndHoldMs - 1000) << "held until the bound";
+    EXPECT_EQ(sandbox.LogMessages(), std::vector<std::string>{StartLine(watched)});
+    EXPECT_TRUE(WaitFor([] { return ProcessesNamed(kHealthyHelper).size() == 1; }, 10000));
+}
+
+TEST_F(QuorvialLife, AnInstallersRequestToCloseClosesItAsACloseDoesWithoutABox) {
+    const std::string watched = HelperPath(kHealthyHelper);
+    sandbox.WriteSettings(watched, "", "600");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    quorvial.PostTrayDoubleClick();
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()); }, 10000));
+    quorvial.SetText(quorvial.Edit(1), "D:\\Other\\Companion.exe");
+
+    // The Restart Manager's question and its word that the program close.
+    DWORD_PTR answer = FALSE;
+    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, kAnswerMs,
+                     &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, kAnswerMs));
+    EXPECT_TRUE(quorvial.WaitForExit(kWindowGoneMs)) << "the program closed";
+    EXPECT_EQ(Saved(sandbox.Ini(), "Process2"), "D:\\Other\\Companion.exe")
+        << "saved as a close saves";
+    EXPECT_TRUE(sandbox.LogMessages().empty()) << "nothing was started while it closed";
 }
 
 TEST_F(QuorvialLife, AnEndOfTheSessionAskedDuringACheckEndsThatCheck) {

@@ -22,6 +22,7 @@ struct FakeHost : WatchHost {
     unsigned period = kLaunchTimerPeriodMs;
     int minimized = 0;
     bool inputsEnabled = true;
+    std::uint64_t now = 1000000;  // the clock, in ms
     std::vector<std::string>* trace = nullptr;
 
     std::string WatchedPathText() override { return watched; }
@@ -49,15 +50,18 @@ struct FakeHost : WatchHost {
         ++minimized;
         Trace("minimize");
     }
+    std::uint64_t NowMs() override { return now; }
     void Trace(const std::string& what) {
         if (trace) trace->push_back(what);
     }
 };
 
 // Processes by path: absent when missing from the map, else hung or not. A
-// stop ends the process unless its path is unstoppable.
+// stop ends the process unless its path is unstoppable; a path with other
+// copies loses one of them and goes on running.
 struct FakeSystem : ProcessControl {
     std::map<std::string, bool> running;  // path -> hung
+    std::map<std::string, int> otherCopies;
     std::set<std::string> unstoppable;
     bool startsHung = false;  // a start leaves a process that hangs at once
     std::vector<std::string> actions;
@@ -67,15 +71,12 @@ struct FakeSystem : ProcessControl {
     // do: "find", "probe", "stop" or "start" and the path ("" for a probe).
     std::function<void(const std::string& call, const std::string& path)> during;
 
-    std::uint32_t FindProcessId(const std::string& path) override {
+    std::uint32_t FindProcessThread(const std::string& path) override {
         ++lookups;
         During("find", path);
         auto it = running.find(path);
         if (it == running.end()) return 0;
         return static_cast<std::uint32_t>(std::distance(running.begin(), it) + 1);
-    }
-    std::uint32_t FindProcessThread(const std::string& path) override {
-        return FindProcessId(path);
     }
     bool IsThreadHung(std::uint32_t thread) override {
         ++probes;
@@ -84,10 +85,17 @@ struct FakeSystem : ProcessControl {
         std::advance(it, thread - 1);
         return it->second;
     }
-    void StopProcess(const std::string& path) override {
+    StopResult StopProcess(const std::string& path) override {
         During("stop", path);
         actions.push_back("stop " + path);
-        if (unstoppable.count(path) == 0) running.erase(path);
+        if (running.count(path) == 0) return StopResult::kNothingFound;
+        if (unstoppable.count(path) != 0) return StopResult::kFailed;
+        if (otherCopies[path] > 0) {
+            --otherCopies[path];
+        } else {
+            running.erase(path);
+        }
+        return StopResult::kStopped;
     }
     void StartProcess(const std::string& path) override {
         During("start", path);
@@ -109,10 +117,15 @@ protected:
     // Runs the launch tick; the host is then in its running state.
     void Launch() {
         host.period = kLaunchTimerPeriodMs;
+        host.now += kLaunchTimerPeriodMs;
         WatchTick(host, system);
     }
+    // Ticks that come on time.
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i) WatchTick(host, system);
+        for (int i = 0; i < n; ++i) {
+            host.now += kTickPeriodMs;
+            WatchTick(host, system);
+        }
     }
     FakeHost host;
     FakeSystem system;
@@ -182,23 +195,72 @@ TEST_F(WatchCycle, ActionOrdersOfACheck) {
     }
 }
 
-TEST_F(WatchCycle, AfterTheStopsOnlyAProgramWithNoProcessLeftIsStarted) {
+TEST_F(WatchCycle, AfterTheStopsEveryProgramIsStartedButOneWhoseStopFailed) {
     const std::string w = "C:\\Apps\\Tool.exe", c = "C:\\Apps\\Helper.exe";
     struct Case {
         const char* name;
+        std::map<std::string, bool> running;
+        std::map<std::string, int> otherCopies;
         std::set<std::string> unstoppable;
+        bool sameName;                     // the companion is the watched program's file
         std::vector<std::string> actions;  // of each check
     } cases[] = {
-        {"both stopped", {}, {"stop " + w, "stop " + c, "start " + w, "start " + c}},
-        {"watched left running", {w}, {"stop " + w, "stop " + c, "start " + c}},
-        {"companion left running", {c}, {"stop " + w, "stop " + c, "start " + w}},
-        {"both left running", {w, c}, {"stop " + w, "stop " + c}},
+        {"both stopped",
+         {{w, true}, {c, false}},
+         {},
+         {},
+         false,
+         {"stop " + w, "stop " + c, "start " + w, "start " + c}},
+        {"both stopped, other copies of each left",
+         {{w, true}, {c, false}},
+         {{w, 5}, {c, 5}},
+         {},
+         false,
+         {"stop " + w, "stop " + c, "start " + w, "start " + c}},
+        {"the watched one's stop failed",
+         {{w, true}, {c, false}},
+         {},
+         {w},
+         false,
+         {"stop " + w, "stop " + c, "start " + c}},
+        {"the companion's stop failed",
+         {{w, true}, {c, false}},
+         {},
+         {c},
+         false,
+         {"stop " + w, "stop " + c, "start " + w}},
+        {"both stops failed",
+         {{w, true}, {c, false}},
+         {},
+         {w, c},
+         false,
+         {"stop " + w, "stop " + c}},
+        {"no companion found to stop",
+         {{w, true}},
+         {},
+         {},
+         false,
+         {"stop " + w, "stop " + c, "start " + w, "start " + c}},
+        {"one file for both, one process",
+         {{w, true}},
+         {},
+         {},
+         true,
+         {"stop " + w, "stop " + w, "start " + w, "start " + w}},
+        {"one file for both, one process that may not be stopped",
+         {{w, true}},
+         {},
+         {w},
+         true,
+         {"stop " + w, "stop " + w}},
     };
     for (const auto& k : cases) {
         SetUp();
         host = FakeHost{};
+        if (k.sameName) host.companion = w;
         system = FakeSystem{};
-        system.running = {{w, true}, {c, false}};
+        system.running = k.running;
+        system.otherCopies = k.otherCopies;
         system.unstoppable = k.unstoppable;
         system.startsHung = true;
         Launch();
@@ -278,10 +340,10 @@ TEST_F(WatchCycle, StartWithBlankWatchedPathDoesNothing) {
 
 enum class LifeEvent { kEndAsked, kEndCancelled, kClosing };
 
-void Apply(LifeEvent event) {
+void Apply(LifeEvent event, std::uint64_t nowMs = 0) {
     switch (event) {
         case LifeEvent::kEndAsked:
-            WatchSessionEndAsked();
+            WatchSessionEndAsked(nowMs);
             break;
         case LifeEvent::kEndCancelled:
             WatchSessionEndCancelled();
@@ -319,7 +381,7 @@ TEST_F(WatchCycle, NoCheckWhileAnEndIsPendingAndTheDueCheckRunsOnceItIsCancelled
     system.running = {{host.companion, false}};
     Launch();
     Ticks(5);
-    WatchSessionEndAsked();
+    WatchSessionEndAsked(host.now);
     Ticks(30);
     EXPECT_TRUE(system.actions.empty());
     EXPECT_EQ(system.lookups, 0) << "a held watch does not even look";
@@ -337,7 +399,7 @@ TEST_F(WatchCycle, NoCheckWhileAnEndIsPendingAndTheDueCheckRunsOnceItIsCancelled
 TEST_F(WatchCycle, AStoppedWatchStaysStoppedAfterACancelledEnd) {
     Launch();
     WatchStop(host);
-    WatchSessionEndAsked();
+    WatchSessionEndAsked(host.now);
     WatchSessionEndCancelled();
     EXPECT_FALSE(host.timerEnabled);
     EXPECT_TRUE(host.startEnabled);
@@ -399,7 +461,7 @@ TEST_F(WatchCycle, AHoldThatComesInsideACheckEndsItThere) {
         system.during = [&](const std::string& call, const std::string& path) {
             if (held || call != k.call || path != k.path) return;
             held = true;
-            Apply(k.hold);
+            Apply(k.hold, host.now);
         };
         Launch();
         Ticks(10);
@@ -418,6 +480,76 @@ TEST_F(WatchCycle, AfterAResumeTheNextCheckComesAWholeIntervalLater) {
     EXPECT_TRUE(system.actions.empty());
     Ticks(1);
     EXPECT_EQ(system.actions.size(), 2u);
+}
+
+TEST_F(WatchCycle, AnEndThatGoesNoFurtherHoldsTheWatchForTheBoundAfterItsLastWord) {
+    using E = LifeEvent;
+    constexpr int kBound = static_cast<int>(kSessionEndHoldMs / kTickPeriodMs);
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, LifeEvent>> words;  // at which tick
+        int firstCheck;                                // the tick, or 0 for none
+    } cases[] = {
+        {"asked, and nothing more", {{5, E::kEndAsked}}, 5 + kBound},
+        {"asked, then told that it ends", {{5, E::kEndAsked}, {35, E::kEndAsked}}, 35 + kBound},
+        {"asked, then cancelled", {{5, E::kEndAsked}, {20, E::kEndCancelled}}, 20},
+        {"closed", {{5, E::kClosing}}, 0},
+        {"closed, then asked", {{5, E::kClosing}, {6, E::kEndAsked}}, 0},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        host = FakeHost{};
+        system = FakeSystem{};
+        system.running = {{host.companion, false}};
+        Launch();
+        int firstCheck = 0;
+        for (int tick = 1; tick <= 3 * kBound && firstCheck == 0; ++tick) {
+            host.now += kTickPeriodMs;
+            for (const auto& [at, word] : k.words) {
+                if (at == tick) Apply(word, host.now);
+            }
+            WatchTick(host, system);
+            if (!system.actions.empty()) firstCheck = tick;
+        }
+        EXPECT_EQ(firstCheck, k.firstCheck) << k.name;
+    }
+}
+
+TEST_F(WatchCycle, ATickFarLaterThanItsPeriodIsAThawAndTheNextCheckComesAWholeIntervalLater) {
+    const struct {
+        const char* name;
+        int lateTick;  // the tick that comes late, or 0
+        std::uint64_t lateByMs;
+        std::uint64_t firstCheckTakesMs;
+        std::vector<int> checks;  // the ticks that check, of the first 25
+    } cases[] = {
+        {"every tick on time", 0, 0, 0, {10, 20}},
+        {"a gap after an idle tick", 7, kFreezeGapMs, 0, {17}},
+        {"a delay short of a gap", 7, kFreezeGapMs - 1, 0, {10, 20}},
+        {"a long check, then a tick on time", 0, 0, 20000, {10, 20}},
+        {"a long check, then a gap", 11, kFreezeGapMs, 20000, {10, 21}},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        host = FakeHost{};
+        system = FakeSystem{};
+        system.running = {{host.watched, false}};  // it answers
+        std::uint64_t checkTakes = k.firstCheckTakesMs;
+        system.during = [&](const std::string& call, const std::string&) {
+            if (call != "probe") return;
+            host.now += checkTakes;
+            checkTakes = 0;
+        };
+        Launch();
+        std::vector<int> checks;
+        for (int tick = 1; tick <= 25; ++tick) {
+            host.now += kTickPeriodMs + (tick == k.lateTick ? k.lateByMs : 0);
+            const int probes = system.probes;
+            WatchTick(host, system);
+            if (system.probes != probes) checks.push_back(tick);
+        }
+        EXPECT_EQ(checks, k.checks) << k.name;
+    }
 }
 
 }  // namespace

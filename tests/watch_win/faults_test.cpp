@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/handle.h"
@@ -52,7 +53,9 @@ bool WaitForCopies(const char* fileName, std::size_t count) {
 
 class WatchFaults : public ::testing::Test {
 protected:
+    void SetUp() override { Hold = WatchHold::kNone; }
     void TearDown() override {
+        Hold = WatchHold::kNone;
         // Whatever the shell started for the checks.
         for (const char* name : {kWindowlessHelper, kHealthyHelper}) EndProcessesNamed(name);
     }
@@ -101,7 +104,74 @@ std::shared_ptr<void> LockLogInAnotherProcess() {
     });
 }
 
+// A window of the checking thread that answers the end of the session as
+// the main window does: yes, and the watch holds.
+class SessionEndWindow {
+public:
+    SessionEndWindow() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"qv_session_end_window";
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, windowClass.hInstance, nullptr);
+    }
+    ~SessionEndWindow() { DestroyWindow(window_); }
+    HWND Handle() const { return window_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != WM_QUERYENDSESSION) return DefWindowProcW(window, message, wParam, lParam);
+        WatchSessionEndAsked(GetTickCount64());
+        return TRUE;
+    }
+    HWND window_ = nullptr;
+};
+
 }  // namespace
+
+TEST_F(WatchFaults, TheEndOfTheSessionIsAnsweredDuringAStopsWaitAndEndsTheCheck) {
+    // The watched program's exit code never changes, so the stop waits its
+    // whole bound unless something ends the wait.
+    constexpr unsigned kLongStopMs = 8000;
+    constexpr DWORD kAnswerBoundMs = 1000;
+    ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
+    ChildProcess companion(kHealthyHelper);
+    ASSERT_TRUE(stubborn.Ready() && companion.Ready());
+    SessionEndWindow window;
+    ASSERT_NE(window.Handle(), nullptr);
+    WinProcessControl slowStops(kTestProbeMs, kLongStopMs);
+    CheckEveryTickHost host(HelperPath(kWindowlessHelper), HelperPath(kHealthyHelper));
+
+    // Windows' question, from another thread, once the stop's wait is under way.
+    DWORD_PTR answer = FALSE;
+    LRESULT answered = 0;
+    ULONGLONG answerMs = 0;
+    std::thread windows([&] {
+        if (!WaitFor([] { return LogMessages().size() == 1; }, kAppearTimeoutMs)) return;
+        const ULONGLONG asked = GetTickCount64();
+        answered = SendMessageTimeoutW(window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                       SMTO_NORMAL, 2 * kLongStopMs, &answer);
+        answerMs = GetTickCount64() - asked;
+    });
+    const ULONGLONG start = GetTickCount64();
+    host.timerEnabled = false;
+    WatchTick(host, slowStops);
+    const ULONGLONG checkMs = GetTickCount64() - start;
+    windows.join();
+
+    ASSERT_NE(answered, 0) << "the question was answered";
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    EXPECT_LT(answerMs, kAnswerBoundMs) << "answered within a second";
+    EXPECT_LT(checkMs, kLongStopMs) << "the check ended with the question";
+    // Nothing after the stop: no failed-stop line, no companion stopped,
+    // nothing started.
+    EXPECT_EQ(LogMessages(),
+              std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE")});
+    EXPECT_TRUE(companion.Running());
+    EXPECT_TRUE(ProcessesNamed(kHealthyHelper).size() == 1u);
+}
 
 TEST_F(WatchFaults, TheLogFailsYetTheCheckActsAndTheNextOneLogsAgain) {
     struct Case {
@@ -161,10 +231,11 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) 
         std::vector<std::string> messages;
         std::size_t copiesAfter;
     } cases[] = {
-        // (a) Nothing may be opened, not even to read its session: as a
-        // program of another user. It is not ours: left alone, and our own
-        // copy is started.
-        {"--deny-open", false, {kStartMessage + watched}, 2},
+        // (a) Nothing may be opened: as a program elevated with another
+        // account's password, or guarded by its vendor. The list still
+        // places it in our session, so it is found, its stop fails and says
+        // so, and no other copy is started.
+        {"--deny-open", false, {kStopFailedMessage + image}, 1},
         // (b) The owner grants exactly PROCESS_TERMINATE and
         // PROCESS_QUERY_LIMITED_INFORMATION, and that is all a stop takes:
         // TerminateProcess needs the first, GetExitCodeProcess the second. The
@@ -201,33 +272,57 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) 
 }
 
 TEST_F(WatchFaults, AProgramThatMayNotBeStoppedKeepsOneCopyAndItsErrorLineAtEveryCheck) {
-    ChildProcess guarded(kWindowlessHelper, "--refuse-stopping");
-    ChildProcess companion(kHealthyHelper);
-    ASSERT_TRUE(guarded.Ready() && companion.Ready());
-    const std::string companionPath = HelperPath(kHealthyHelper);
-    CheckEveryTickHost host(HelperPath(kWindowlessHelper), companionPath);
+    // Refused the end only, or refused any open at all.
+    for (const char* option : {"--refuse-stopping", "--deny-open"}) {
+        SCOPED_TRACE(option);
+        DeleteFileW(LogFileName.c_str());
+        ChildProcess guarded(kWindowlessHelper, option);
+        ChildProcess companion(kHealthyHelper);
+        ASSERT_TRUE(guarded.Ready() && companion.Ready());
+        const std::string companionPath = HelperPath(kHealthyHelper);
+        CheckEveryTickHost host(HelperPath(kWindowlessHelper), companionPath);
 
-    const std::vector<std::string> eachCheck = {
-        kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
-        kStopMessage + std::string("QV_HEALTHY.EXE"), kStartMessage + companionPath};
-    std::vector<std::string> expected;
-    for (int check = 1; check <= 3; ++check) {
-        SCOPED_TRACE("check " + std::to_string(check));
-        Check(host);
-        expected.insert(expected.end(), eachCheck.begin(), eachCheck.end());
-        EXPECT_EQ(LogMessages(), expected);
-        EXPECT_TRUE(guarded.Running());
-        // The companion was stopped and started as before; its new copy is
-        // what the next check stops.
-        EXPECT_TRUE(WaitForCopies(kHealthyHelper, 1));
-        // A start is logged before the shell is asked, so without a start
-        // line no copy can be on its way: the list may be read at once.
-        EXPECT_EQ(ProcessesNamed(kWindowlessHelper).size(), 1u) << "one copy, the one left";
+        const std::vector<std::string> eachCheck = {
+            kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
+            kStopMessage + std::string("QV_HEALTHY.EXE"), kStartMessage + companionPath};
+        std::vector<std::string> expected;
+        for (int check = 1; check <= 3; ++check) {
+            SCOPED_TRACE("check " + std::to_string(check));
+            Check(host);
+            expected.insert(expected.end(), eachCheck.begin(), eachCheck.end());
+            EXPECT_EQ(LogMessages(), expected);
+            EXPECT_TRUE(guarded.Running());
+            // The companion was stopped and started as before; its new copy
+            // is what the next check stops.
+            EXPECT_TRUE(WaitForCopies(kHealthyHelper, 1));
+            // A start is logged before the shell is asked, so without a start
+            // line no copy can be on its way: the list may be read at once.
+            EXPECT_EQ(ProcessesNamed(kWindowlessHelper).size(), 1u) << "one copy, the one left";
+        }
+        EXPECT_FALSE(companion.Running());
+        EndProcessesNamed(kHealthyHelper);
     }
-    EXPECT_FALSE(companion.Running());
 }
 
-TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnceItIsGone) {
+TEST_F(WatchFaults, OfTwoHungCopiesTheOneStoppedIsStartedAgainAtOnce) {
+    // Both hang (no window); the first listed is the one a check stops, and
+    // the copy left is no reason to leave the operator without a new one.
+    ChildProcess first(kWindowlessHelper);
+    ASSERT_TRUE(first.Ready());
+    ChildProcess second(kWindowlessHelper);
+    ASSERT_TRUE(second.Ready());
+    const std::string watched = HelperPath(kWindowlessHelper);
+    CheckEveryTickHost host(watched);
+
+    Check(host);
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE"),
+                                        kStartMessage + watched}));
+    EXPECT_EQ(first.Running() + second.Running(), 1) << "one of them was stopped";
+    EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 2)) << "the one left and a new one";
+}
+
+TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnlyOnceItIsGone) {
     ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
     ASSERT_TRUE(stubborn.Ready());
     const std::string watched = HelperPath(kWindowlessHelper);
@@ -235,13 +330,19 @@ TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnceItIsGone) {
     const ULONGLONG start = GetTickCount64();
     Check(host);
     EXPECT_GE(GetTickCount64() - start, kTestStopMs) << "the bounded wait";
-    // The stop never saw the exit code change, yet the process has left the
-    // list, so the program is started again: what counts is the list.
-    EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE"),
-                                        kStopFailedMessage + std::string("QV_WINDOWLESS.EXE"),
-                                        kStartMessage + watched}));
+    // The stop never saw it end: as far as this check knows it still runs,
+    // so no other copy is started beside it.
+    const std::vector<std::string> stopFailed = {
+        kStopMessage + std::string("QV_WINDOWLESS.EXE"),
+        kStopFailedMessage + std::string("QV_WINDOWLESS.EXE")};
+    EXPECT_EQ(LogMessages(), stopFailed);
     EXPECT_TRUE(WaitFor([&] { return !stubborn.Running(); }, kAppearTimeoutMs));
+
+    // The next check finds it gone and starts it.
+    Check(host);
+    std::vector<std::string> expected = stopFailed;
+    expected.push_back(kStartMessage + watched);
+    EXPECT_EQ(LogMessages(), expected);
     EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 1));
 }
 

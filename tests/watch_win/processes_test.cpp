@@ -86,42 +86,52 @@ TEST(FindProcess, OfTwoInstancesUsesTheFirstListed) {
 }
 
 TEST(FindProcess, OnlyProcessesOfOurOwnSessionAreFoundAndStopped) {
-    enum Place { kOurs, kElsewhere, kUnreadable };
+    // kGuarded is ours, but its owner lets nobody open it: the list tells its
+    // session all the same, so it is found, and its stop fails.
+    enum Place { kOurs, kElsewhere, kGuarded };
     struct Case {
         const char* name;
         Place first, second;  // of two copies, in the system's list order
-        bool ownSessionUnreadable;
-        int found;  // 1 the first, 2 the second, 0 neither
+        int found;            // 1 the first, 2 the second, 0 neither
+        StopResult stop;
     } cases[] = {
-        {"both ours", kOurs, kOurs, false, 1},
-        {"the first in another session", kElsewhere, kOurs, false, 2},
-        {"the first's session unreadable", kUnreadable, kOurs, false, 2},
-        {"neither ours", kElsewhere, kUnreadable, false, 0},
-        {"our own session unreadable", kOurs, kOurs, true, 0},
+        {"both ours", kOurs, kOurs, 1, StopResult::kStopped},
+        {"the first in another session", kElsewhere, kOurs, 2, StopResult::kStopped},
+        {"the first ours but guarded", kGuarded, kOurs, 1, StopResult::kFailed},
+        {"neither ours", kElsewhere, kElsewhere, 0, StopResult::kNothingFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFiles files;
-        ChildProcess a(kWindowlessHelper);
-        ChildProcess b(kWindowlessHelper);
-        ASSERT_TRUE(a.Ready() && b.Ready());
-        const bool aFirst = FirstListed(a.Id(), b.Id()) == a.Id();
-        const ChildProcess* copies[] = {aFirst ? &a : &b, aFirst ? &b : &a};
+        // Started in list order: the system lists a new process after the
+        // older ones, which FirstListed confirms.
+        ChildProcess first(kWindowlessHelper, c.first == kGuarded ? "--deny-open" : "");
+        ASSERT_TRUE(first.Ready());
+        ChildProcess second(kWindowlessHelper);
+        ASSERT_TRUE(second.Ready());
+        ASSERT_EQ(FirstListed(first.Id(), second.Id()), first.Id());
+        const ChildProcess* copies[] = {&first, &second};
         const Place places[] = {c.first, c.second};
 
         SessionScene scene;
         for (int i = 0; i < 2; ++i) {
             if (places[i] == kElsewhere) scene.PlaceInAnotherSession(copies[i]->Id());
-            if (places[i] == kUnreadable) scene.MakeUnreadable(copies[i]->Id());
         }
-        if (c.ownSessionUnreadable) scene.MakeUnreadable(GetCurrentProcessId());
         const ChildProcess* found = c.found ? copies[c.found - 1] : nullptr;
 
         EXPECT_EQ(FindProcessId(kWindowlessHelper), found ? found->Id() : 0u);
         EXPECT_EQ(FindProcessThread(kWindowlessHelper), found ? found->MainThreadId() : 0u);
-        StopProcess(kWindowlessHelper, kTestStopMs);
-        for (const ChildProcess* copy : copies) EXPECT_EQ(copy->Running(), copy != found);
-        EXPECT_EQ(Lines(files.Log()).size(), found ? 1u : 0u) << "a stop line for what ended";
+        EXPECT_EQ(StopProcess(kWindowlessHelper, kTestStopMs), c.stop);
+        const ChildProcess* ended = c.stop == StopResult::kStopped ? found : nullptr;
+        for (const ChildProcess* copy : copies) EXPECT_EQ(copy->Running(), copy != ended);
+        const auto lines = Lines(files.Log());
+        EXPECT_EQ(lines.size(), found ? 1u : 0u) << "a stop line, or the failed-stop line";
+        if (found) {
+            EXPECT_EQ(
+                MessageOf(lines[0]),
+                std::string(c.stop == StopResult::kStopped ? kStopMessage : kStopFailedMessage) +
+                    "QV_WINDOWLESS.EXE");
+        }
     }
 }
 
@@ -187,7 +197,7 @@ TEST(StopProcess, EndsOnlyTheFirstOfTwoSameNamedProcessesAndLogsIt) {
     ChildProcess& first = aFirst ? a : b;
     ChildProcess& second = aFirst ? b : a;
 
-    StopProcess(" C:\\Other\\qv_windowless.exe ", kTestStopMs);
+    EXPECT_EQ(StopProcess(" C:\\Other\\qv_windowless.exe ", kTestStopMs), StopResult::kStopped);
 
     EXPECT_FALSE(first.Running());
     DWORD exitCode = 1;
@@ -205,7 +215,7 @@ TEST(StopProcess, GivesUpAtTheBoundWhenTheProcessDoesNotEnd) {
     ASSERT_TRUE(child.Ready());
 
     const auto start = Clock::now();
-    StopProcess(HelperPath(kWindowlessHelper), kTestStopMs);
+    EXPECT_EQ(StopProcess(HelperPath(kWindowlessHelper), kTestStopMs), StopResult::kFailed);
     EXPECT_GE(MillisecondsSince(start), static_cast<long long>(kTestStopMs));
 
     const auto lines = Lines(files.Log());
@@ -220,7 +230,7 @@ TEST(StopProcess, DoesNothingWithoutAMatchingProcess) {
     ASSERT_TRUE(child.Ready());
     for (const std::string& path :
          {std::string(" \t "), HelperPath(kWindowlessHelper) + "\\", HelperPath(kHealthyHelper)}) {
-        StopProcess(path, kTestStopMs);
+        EXPECT_EQ(StopProcess(path, kTestStopMs), StopResult::kNothingFound) << path;
     }
     EXPECT_TRUE(child.Running());
     EXPECT_FALSE(FileExists(LogFileName));

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <windows.h>
+// This needs <windows.h> before it.
+#include <winternl.h>
 
-#include <map>
-#include <optional>
+#include <set>
 #include <string>
 
 #include "tests/helpers/files.h"
@@ -43,30 +44,28 @@ private:
 };
 
 // Wine has one session only. While this lives, the lookups see the processes
-// placed here in another session, or cannot read their session at all; every
-// other process keeps its real one.
+// placed here in another session; every other process keeps its real one.
 class SessionScene {
 public:
-    void PlaceInAnotherSession(DWORD processId) {
-        DWORD own = 0;
-        ProcessSessionLookup.Real(GetCurrentProcessId(), &own);
-        places_[processId] = own + 1;
-    }
-    void MakeUnreadable(DWORD processId) { places_[processId] = std::nullopt; }
+    void PlaceInAnotherSession(DWORD processId) { elsewhere_.insert(processId); }
 
 private:
-    BOOL Lookup(DWORD processId, DWORD* sessionId) const {
-        const auto place = places_.find(processId);
-        if (place == places_.end()) return ProcessSessionLookup.Real(processId, sessionId);
-        if (!place->second) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
+    // The system's own list, with the placed processes one session further.
+    LONG Query(void* buffer, ULONG size, ULONG* needed) const {
+        const LONG status = ProcessListQuery.Real(buffer, size, needed);
+        if (status < 0) return status;
+        auto* bytes = static_cast<unsigned char*>(buffer);
+        for (std::size_t offset = 0;;) {
+            auto* record = reinterpret_cast<SYSTEM_PROCESS_INFORMATION*>(bytes + offset);
+            const auto id =
+                static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(record->UniqueProcessId));
+            if (elsewhere_.count(id) != 0) ++record->SessionId;
+            if (record->NextEntryOffset == 0) return status;
+            offset += record->NextEntryOffset;
         }
-        *sessionId = *place->second;
-        return TRUE;
     }
 
-    std::map<DWORD, std::optional<DWORD>> places_;
-    decltype(ProcessSessionLookup)::Scope lookup_ = ProcessSessionLookup.Replace(
-        [this](DWORD processId, DWORD* sessionId) { return Lookup(processId, sessionId); });
+    std::set<DWORD> elsewhere_;
+    decltype(ProcessListQuery)::Scope query_ = ProcessListQuery.Replace(
+        [this](void* buffer, ULONG size, ULONG* needed) { return Query(buffer, size, needed); });
 };

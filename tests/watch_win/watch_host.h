@@ -3,6 +3,9 @@
 // the real system.
 #pragma once
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -27,6 +30,7 @@ public:
     unsigned TimerPeriod() override { return kTickPeriodMs; }
     void SetTimerPeriod(unsigned) override {}
     void MinimizeApplication() override {}
+    std::uint64_t NowMs() override { return GetTickCount64(); }
 
     // The cycle switches the timer off for a check and on again after it.
     bool timerEnabled = false;
