@@ -206,6 +206,17 @@ TEST(SaveSettings, GivesTheFileTheBytesTheAnsiProfileFunctionsGiveIt) {
     }
 }
 
+TEST(CodePage, ALetterTheCodePageLacksBecomesAQuestionMarkNotALookAlike) {
+    // A full-width "t" and an "A" with a macron have look-alikes in the
+    // Western and the Cyrillic code pages, a fraction slash a "/" in the
+    // Western one: each would make the path name another file.
+    EXPECT_EQ(WideToAnsi(L"C:\\Apps\\\uFF54\u0100sk.exe"), "C:\\Apps\\??sk.exe");
+    EXPECT_EQ(WideToAnsi(L"C:\\Apps\u2044Tool.exe"), "C:\\Apps?Tool.exe");
+    // What came from the code page goes back to it unchanged.
+    const std::string every = EveryByteFromTheBlank();
+    EXPECT_EQ(WideToAnsi(AnsiToWide(every)), every);
+}
+
 TEST(SettingsAndLog, AreFoundReadAndWrittenInAFolderTheCodePageCannotSpell) {
     const Settings saved{"C:\\Apps\\Tool.exe", EveryByteFromTheBlank(), 30};
     const SYSTEMTIME moment{2024, 3, 0, 3, 14, 5, 9, 0};
