@@ -4,6 +4,7 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
@@ -52,6 +53,7 @@ std::size_t Utf8Prefix(std::string_view bytes) {
 
 TIniEncoding IniEncodingOf(std::string_view bytes) {
     if (bytes.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) return TIniEncoding::Utf16;
+    if (bytes.substr(0, kUtf16BeMark.size()) == kUtf16BeMark) return TIniEncoding::Utf16BigEndian;
     if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return TIniEncoding::Utf8WithMark;
     bool beyondAscii = false;
     for (const char byte : bytes)

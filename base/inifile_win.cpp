@@ -17,8 +17,9 @@
 // read as the operator wrote it rather than refused: a refused file would
 // leave the fields empty, and the next close would write those empty values
 // over the settings. The profile functions never see it: they work on a
-// UTF-16 copy of it, whose every change goes back into the file in UTF-8.
-// So the rules of the format stay theirs, on Windows and under Wine alike.
+// UTF-16LE copy of it, whose every change goes back into the file in its own
+// encoding. So the rules of the format stay theirs, on Windows and under
+// Wine alike. The same holds for UTF-16BE, which Notepad offers too.
 
 Replaceable<DWORD(LPCWSTR, LPCWSTR, LPCWSTR, LPWSTR, DWORD, LPCWSTR)> ProfileRead(
     GetPrivateProfileStringW);
@@ -90,6 +91,17 @@ std::string WideToUtf8(std::wstring_view text) {
     return bytes;
 }
 
+// UTF-16 in the other byte order; an odd last byte, which no UTF-16 file
+// has, is dropped.
+std::string Swapped(std::string_view bytes) {
+    std::string swapped(bytes.size() & ~std::size_t{1}, '\0');
+    for (std::size_t i = 0; i < swapped.size(); i += 2) {
+        swapped[i] = bytes[i + 1];
+        swapped[i + 1] = bytes[i];
+    }
+    return swapped;
+}
+
 std::string Utf16Bytes(std::wstring_view text) {
     std::string bytes(reinterpret_cast<const char*>(&kUtf16Mark), sizeof kUtf16Mark);
     bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
@@ -129,11 +141,22 @@ TIniFile::TIniFile(std::wstring fileName) : fileName_(std::move(fileName)) {
     const std::optional<std::string> bytes = ReadWholeFile(fileName_);
     if (!bytes) return;
     encoding_ = IniEncodingOf(*bytes);
-    if (encoding_ != TIniEncoding::Utf8 && encoding_ != TIniEncoding::Utf8WithMark) return;
-
-    utf8Bytes_ = *bytes;
-    const std::size_t markSize = encoding_ == TIniEncoding::Utf8WithMark ? kUtf8MarkSize : 0;
-    const std::string copy = Utf16Bytes(Utf8ToWide(std::string_view(*bytes).substr(markSize)));
+    std::string copy;
+    switch (encoding_) {
+        case TIniEncoding::Ansi:
+        case TIniEncoding::Utf16:
+            return;
+        case TIniEncoding::Utf16BigEndian:
+            copy = Swapped(*bytes);
+            break;
+        case TIniEncoding::Utf8:
+            copy = Utf16Bytes(Utf8ToWide(*bytes));
+            break;
+        case TIniEncoding::Utf8WithMark:
+            copy = Utf16Bytes(Utf8ToWide(std::string_view(*bytes).substr(kUtf8MarkSize)));
+            break;
+    }
+    bytes_ = *bytes;
     // The error names what could not be written: the temporary folder.
     const std::wstring folder = TemporaryFolder();
     workingCopy_ = NewFileIn(folder);
@@ -195,10 +218,15 @@ void TIniFile::WriteBack() {
     ProfileWrite(nullptr, nullptr, nullptr, workingCopy_.c_str());
     const std::optional<std::string> copy = ReadWholeFile(workingCopy_);
     if (!copy) ThrowUnableToWrite(fileName_);
-    std::string bytes = encoding_ == TIniEncoding::Utf8WithMark ? kUtf8Mark : "";
-    bytes += WideToUtf8(Utf16Text(*copy));
+    std::string bytes;
+    if (encoding_ == TIniEncoding::Utf16BigEndian) {
+        bytes = Swapped(*copy);
+    } else {
+        bytes = encoding_ == TIniEncoding::Utf8WithMark ? kUtf8Mark : "";
+        bytes += WideToUtf8(Utf16Text(*copy));
+    }
     // Unchanged, the file is not touched, as the profile functions leave it.
-    if (bytes == utf8Bytes_) return;
+    if (bytes == bytes_) return;
     if (!WriteWholeFile(fileName_, bytes)) ThrowUnableToWrite(fileName_);
-    utf8Bytes_ = std::move(bytes);
+    bytes_ = std::move(bytes);
 }

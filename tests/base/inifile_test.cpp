@@ -19,7 +19,7 @@ TEST(IniEncodingOf, TakesUtf8OnlyWhereAnsiTextCouldNotBe) {
         // The mark says so, even where an ANSI line was added to the file.
         {"UTF-8 mark, ANSI after", "\xef\xbb\xbfx=\xc8\xe2", TIniEncoding::Utf8WithMark},
         {"UTF-16LE mark", std::string("\xff\xfe[\0", 4), TIniEncoding::Utf16},
-        {"UTF-16BE mark: the profile functions' own", "\xfe\xff", TIniEncoding::Ansi},
+        {"UTF-16BE mark", std::string("\xfe\xff\0[", 4), TIniEncoding::Utf16BigEndian},
         {"cut sequence at the end", "x=\xd0", TIniEncoding::Ansi},
         {"continuation without a lead", "x=\x80", TIniEncoding::Ansi},
         {"overlong slash", "x=\xc0\xaf", TIniEncoding::Ansi},

@@ -51,16 +51,26 @@ std::string Utf16WithMark(const std::wstring& text) {
     return std::string(reinterpret_cast<const char*>(marked.data()),
                        marked.size() * sizeof(wchar_t));
 }
+std::string Utf16BigEndianWithMark(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : L"\uFEFF" + text) {
+        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>(c & 0xFF);
+    }
+    return bytes;
+}
 
 // A profile function called as Windows documents it: a file is UTF-16 behind
-// its mark and ANSI otherwise, a UTF-8 mark included. Wine's functions read
-// that mark, so a file that begins with it reaches them as Windows reads it,
-// its three bytes three ANSI letters of the first line, and what the call
-// writes goes into the file as Windows writes it, in ANSI.
+// its little-endian mark and ANSI otherwise, a UTF-8 or big-endian mark
+// included. Wine's functions read those two marks, so a file that begins
+// with one reaches them as Windows reads it, its bytes ANSI letters, and
+// what the call writes goes into the file as Windows writes it, in ANSI.
 template <typename Call>
 auto AsWindows(LPCWSTR fileName, Call call) {
     const std::string bytes = fileName ? ReadFileBytes(std::wstring(fileName)) : "";
-    if (bytes.rfind("\xEF\xBB\xBF", 0) != 0) return call(fileName);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) != 0 && bytes.rfind("\xFE\xFF", 0) != 0) {
+        return call(fileName);
+    }
     static int views = 0;
     const std::wstring view = std::wstring(fileName) + L".as-windows-" + std::to_wstring(++views);
     const std::string before = Utf16WithMark(WidePath(bytes));
@@ -309,6 +319,7 @@ TEST(Settings, AreReadAsTheFileWasWrittenAndSavedInItsOwnEncoding) {
     } cases[] = {
         {"ANSI", Ansi, cyrillic, cyrillicAnsi},
         {"UTF-16LE with its mark", Utf16WithMark, cyrillic, cyrillicAnsi},
+        {"UTF-16BE with its mark", Utf16BigEndianWithMark, cyrillic, cyrillicAnsi},
         {"UTF-8 with its mark", Utf8WithMark, cyrillic, cyrillicAnsi},
         {"UTF-8 without a mark", Utf8, cyrillic, cyrillicAnsi},
         // The rest of the file keeps it beyond ASCII; the value alone is not.
