@@ -1,9 +1,11 @@
 // Conversions between the ANSI text the program keeps and the wide text the
-// window captions use.
+// window captions, the open dialog and the settings file's wide functions use.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 std::wstring AnsiToWide(std::string_view text);
+// A character that the ANSI code page has no letter for becomes '?' (the
+// code page's default), never a look-alike letter.
 std::string WideToAnsi(std::wstring_view text);

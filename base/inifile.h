@@ -6,21 +6,49 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 
 // Profile values are read through a buffer of this many characters.
 inline constexpr std::size_t kProfileBufferSize = 2048;
 
+// How a settings file's bytes are written. Windows documents two encodings
+// for its profile functions: the ANSI code page, and UTF-16 (little-endian,
+// as Windows writes it) behind its mark. UTF-8 is not one of them: Windows
+// reads its mark as three letters of the first line (a [Process] there is
+// then not found, and a write adds a second one) and its letters beyond
+// ASCII as ANSI ones. Wine's functions know the UTF-8 and the big-endian
+// marks, so the program must not leave either to them.
+enum class TIniEncoding {
+    Ansi,            // and whatever else the profile functions take as it is
+    Utf16,           // begins with the UTF-16LE mark
+    Utf16BigEndian,  // begins with the UTF-16BE mark
+    Utf8,            // no mark; well-formed UTF-8 with letters beyond ASCII
+    Utf8WithMark,    // begins with the UTF-8 mark
+};
+
+// Decided from the bytes alone, the same wherever the program runs.
+TIniEncoding IniEncodingOf(std::string_view bytes);
+// How many bytes at the start of bytes are whole, well-formed UTF-8.
+std::size_t Utf8Prefix(std::string_view bytes);
+
 // The file is named wide, so that it is found in a folder whose name the ANSI
-// code page cannot spell; sections, keys and values are ANSI text, and the
-// file keeps the bytes the ANSI profile functions would give it.
+// code page cannot spell; sections, keys and values are ANSI text. An ANSI
+// or UTF-16LE file keeps the bytes the profile functions give it; a UTF-8 or
+// UTF-16BE one is read as the operator wrote it and stays in its encoding,
+// with its mark if it had one. One object serves one load or one save.
 class TIniFile {
 public:
     // fileName should be a full path: the profile API looks for a bare name
-    // in the Windows directory, not in the current one.
-    explicit TIniFile(std::wstring fileName) : fileName_(std::move(fileName)) {}
+    // in the Windows directory, not in the current one. Throws
+    // EIniFileException, naming the temporary folder or file, when the
+    // working copy of a file in another encoding cannot be written there.
+    explicit TIniFile(std::wstring fileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     const std::wstring& FileName() const { return fileName_; }
+    TIniEncoding Encoding() const { return encoding_; }
 
     // At most kProfileBufferSize - 1 characters of a value come back.
     std::string ReadString(const std::string& section, const std::string& key,
@@ -32,5 +60,14 @@ public:
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 
 private:
+    // The file the profile functions work on: the file itself, or for a
+    // file in an encoding they do not read alike everywhere its UTF-16LE
+    // working copy.
+    const std::wstring& ProfileFile() const;
+    void WriteBack();
+
     std::wstring fileName_;
+    TIniEncoding encoding_ = TIniEncoding::Ansi;
+    std::wstring workingCopy_;
+    std::string bytes_;  // the file as last read or written, where it has a copy
 };

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/handle.h"
 #include "base/inifile.h"
+#include "base/inifile_win.h"
 #include "tests/watch_win/test_support.h"
 #include "watch/logfile_win.h"
 #include "watch/processes_win.h"
@@ -26,6 +27,81 @@ std::string EveryByteFromTheBlank() {
     for (int c = ' '; c <= 0xFF; ++c) bytes += static_cast<char>(c);
     return bytes;
 }
+
+// The file's text in each encoding an operator's editor may give it.
+std::string Ansi(const std::wstring& text) {
+    std::string bytes(text.size() * 2, '\0');
+    bytes.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                            static_cast<int>(bytes.size()), nullptr, nullptr)));
+    return bytes;
+}
+std::string Utf8(const std::wstring& text) {
+    std::string bytes(text.size() * 4, '\0');
+    bytes.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                            static_cast<int>(bytes.size()), nullptr, nullptr)));
+    return bytes;
+}
+std::string Utf8WithMark(const std::wstring& text) {
+    return "\xEF\xBB\xBF" + Utf8(text);
+}
+std::string Utf16WithMark(const std::wstring& text) {
+    const std::wstring marked = L"\uFEFF" + text;
+    return std::string(reinterpret_cast<const char*>(marked.data()),
+                       marked.size() * sizeof(wchar_t));
+}
+std::string Utf16BigEndianWithMark(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : L"\uFEFF" + text) {
+        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>(c & 0xFF);
+    }
+    return bytes;
+}
+
+// A profile function called as Windows documents it: a file is UTF-16 behind
+// its little-endian mark and ANSI otherwise, a UTF-8 or big-endian mark
+// included. Wine's functions read those two marks, so a file that begins
+// with one reaches them as Windows reads it, its bytes ANSI letters, and
+// what the call writes goes into the file as Windows writes it, in ANSI.
+template <typename Call>
+auto AsWindows(LPCWSTR fileName, Call call) {
+    const std::string bytes = fileName ? ReadFileBytes(std::wstring(fileName)) : "";
+    if (bytes.rfind("\xEF\xBB\xBF", 0) != 0 && bytes.rfind("\xFE\xFF", 0) != 0) {
+        return call(fileName);
+    }
+    static int views = 0;
+    const std::wstring view = std::wstring(fileName) + L".as-windows-" + std::to_wstring(++views);
+    const std::string before = Utf16WithMark(WidePath(bytes));
+    WriteFileBytes(view, before);
+    const auto result = call(view.c_str());
+    const std::string after = ReadFileBytes(view);
+    if (after != before) {
+        const std::wstring text(reinterpret_cast<const wchar_t*>(after.data()) + 1,
+                                after.size() / sizeof(wchar_t) - 1);
+        WriteFileBytes(std::wstring(fileName), Ansi(text));
+    }
+    DeleteFileW(view.c_str());
+    return result;
+}
+
+// While this lives, the program's profile functions are Windows' as above.
+class ProfileFunctionsAsWindows {
+    decltype(ProfileRead)::Scope read_ =
+        ProfileRead.Replace([](LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
+                               DWORD size, LPCWSTR fileName) {
+            return AsWindows(fileName, [&](LPCWSTR file) {
+                return ProfileRead.Real(section, key, defaultValue, buffer, size, file);
+            });
+        });
+    decltype(ProfileWrite)::Scope write_ =
+        ProfileWrite.Replace([](LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+            return AsWindows(fileName, [&](LPCWSTR file) {
+                return ProfileWrite.Real(section, key, value, file);
+            });
+        });
+};
 
 // A folder in the temp folder named with letters of three scripts, so that
 // no ANSI code page spells all of it; the program's files are placed in it
@@ -204,6 +280,125 @@ TEST(SaveSettings, GivesTheFileTheBytesTheAnsiProfileFunctionsGiveIt) {
         EXPECT_EQ(loaded.watchedPath, ProfileValue(reference, "Process1"));
         EXPECT_EQ(loaded.companionPath, ProfileValue(reference, "Process2"));
     }
+}
+
+TEST(CodePage, ALetterTheCodePageLacksBecomesAQuestionMarkNotALookAlike) {
+    // A full-width "t" and an "A" with a macron have look-alikes in the
+    // Western and the Cyrillic code pages, a fraction slash a "/" in the
+    // Western one: each would make the path name another file.
+    EXPECT_EQ(WideToAnsi(L"C:\\Apps\\\uFF54\u0100sk.exe"), "C:\\Apps\\??sk.exe");
+    EXPECT_EQ(WideToAnsi(L"C:\\Apps\u2044Tool.exe"), "C:\\Apps?Tool.exe");
+    // What came from the code page goes back to it unchanged.
+    const std::string every = EveryByteFromTheBlank();
+    EXPECT_EQ(WideToAnsi(AnsiToWide(every)), every);
+}
+
+// Each row: a settings file as an editor saved it, read and saved again with
+// one value changed, under the profile functions as Windows documents them.
+TEST(Settings, AreReadAsTheFileWasWrittenAndSavedInItsOwnEncoding) {
+    ASSERT_EQ(GetACP(), 1251u) << "the table's ANSI letters are Windows-1251";
+    const auto file = [](const std::wstring& watched, int interval) {
+        // [Process] on the first line, where a UTF-8 mark would hide it.
+        return L"[Process]\r\nProcess1=" + watched +
+               L"\r\nProcess2=D:\\\u0401\u043b\u043a\u0430\\Helper.exe\r\nTestInterval=" +
+               std::to_wstring(interval) + L"\r\n[Other]\r\nKept=\u0416\u20ac\r\n";
+    };
+    const std::string companion = "D:\\\xa8\xeb\xea\xe0\\Helper.exe";  // "Ёлка"
+    const std::wstring cyrillic = L"C:\\\u0418\u0432\u0430\u043d\\Tool.exe";
+    const std::string cyrillicAnsi = "C:\\\xc8\xe2\xe0\xed\\Tool.exe";
+    // Letters of no Cyrillic code page, two of them with Latin look-alikes.
+    const std::wstring unspellable = L"C:\\Apps\\\uFF54\u0100sk\u03a9.exe";
+    const std::string unspellableAnsi = "C:\\Apps\\??sk?.exe";
+    const std::wstring ascii = L"C:\\Apps\\Tool.exe";
+    using Encode = std::string (*)(const std::wstring&);
+    const struct Case {
+        const char* label;
+        Encode encode;
+        std::wstring watched;
+        std::string watchedLoaded;
+    } cases[] = {
+        {"ANSI", Ansi, cyrillic, cyrillicAnsi},
+        {"UTF-16LE with its mark", Utf16WithMark, cyrillic, cyrillicAnsi},
+        {"UTF-16BE with its mark", Utf16BigEndianWithMark, cyrillic, cyrillicAnsi},
+        {"UTF-8 with its mark", Utf8WithMark, cyrillic, cyrillicAnsi},
+        {"UTF-8 without a mark", Utf8, cyrillic, cyrillicAnsi},
+        // The rest of the file keeps it beyond ASCII; the value alone is not.
+        {"UTF-8 with its mark, an ASCII value", Utf8WithMark, ascii, "C:\\Apps\\Tool.exe"},
+        // The program cannot use such a value; the file keeps its letters.
+        {"UTF-8 with its mark, letters the code page lacks", Utf8WithMark, unspellable,
+         unspellableAnsi},
+        {"UTF-16LE, letters the code page lacks", Utf16WithMark, unspellable, unspellableAnsi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFiles files;
+        const ProfileFunctionsAsWindows windows;
+        WriteFileBytes(IniFileName, c.encode(file(c.watched, 30)));
+
+        const Settings loaded = LoadSettings();
+        EXPECT_EQ(loaded.watchedPath, c.watchedLoaded);
+        EXPECT_EQ(loaded.companionPath, companion);
+        EXPECT_EQ(loaded.interval, 30);
+
+        SaveSettings({loaded.watchedPath, loaded.companionPath, 45});
+        EXPECT_EQ(ReadFileBytes(IniFileName), c.encode(file(c.watched, 45)));
+    }
+}
+
+TEST(Settings, AFileOfAsciiOnlyIsAnsiWithOrWithoutTheUtf8Mark) {
+    ASSERT_EQ(GetACP(), 1251u) << "the test's ANSI letters are Windows-1251";
+    const std::wstring text =
+        L"[Process]\r\nProcess1=C:\\Apps\\Tool.exe\r\nProcess2=\r\nTestInterval=30\r\n";
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "with the mark" : "without a mark");
+        TempFiles files;
+        const ProfileFunctionsAsWindows windows;
+        WriteFileBytes(IniFileName, marked ? Utf8WithMark(text) : Ansi(text));
+        const Settings loaded = LoadSettings();
+        EXPECT_EQ(loaded.watchedPath, "C:\\Apps\\Tool.exe");
+        EXPECT_EQ(loaded.interval, 30);
+        // A letter typed into the field now goes in as the file's encoding has it.
+        SaveSettings({"C:\\\xc8\xe2\xe0\xed\\Tool.exe", "", 30});
+        const std::wstring saved =
+            L"[Process]\r\nProcess1=C:\\\u0418\u0432\u0430\u043d\\Tool.exe\r\nProcess2=\r\n"
+            L"TestInterval=30\r\n";
+        EXPECT_EQ(ReadFileBytes(IniFileName), marked ? Utf8WithMark(saved) : Ansi(saved));
+        EXPECT_EQ(LoadSettings().watchedPath, "C:\\\xc8\xe2\xe0\xed\\Tool.exe");
+    }
+}
+
+TEST(Settings, AnAnsiLineInAUtf8FileKeepsItsLettersAndBecomesUtf8) {
+    ASSERT_EQ(GetACP(), 1251u) << "the test's ANSI letters are Windows-1251";
+    TempFiles files;
+    const ProfileFunctionsAsWindows windows;
+    // As a tool that writes ANSI would append to a file saved as UTF-8.
+    WriteFileBytes(IniFileName, Utf8WithMark(L"[Process]\r\nProcess1=C:\\\u0416.exe\r\n") +
+                                    "Process2=D:\\\xc8\xe2\xe0\xed.exe\r\n");
+    const Settings loaded = LoadSettings();
+    EXPECT_EQ(loaded.watchedPath, "C:\\\xc6.exe");
+    EXPECT_EQ(loaded.companionPath, "D:\\\xc8\xe2\xe0\xed.exe");
+    SaveSettings({loaded.watchedPath, loaded.companionPath, 20});
+    EXPECT_EQ(ReadFileBytes(IniFileName),
+              Utf8WithMark(L"[Process]\r\nProcess1=C:\\\u0416.exe\r\nProcess2=D:\\"
+                           L"\u0418\u0432\u0430\u043d.exe\r\nTestInterval=20\r\n"));
+}
+
+TEST(Settings, AUtf8FileThatCannotBeWrittenIsLeftAsItWas) {
+    TempFiles files;
+    const std::string before = Utf8WithMark(
+        L"[Process]\r\nProcess1=C:\\\u0416.exe\r\nProcess2=old\r\nTestInterval=30\r\n");
+    WriteFileBytes(IniFileName, before);
+    const ScopedHandle reader(CreateFileW(IniFileName.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    std::string message;
+    try {
+        SaveSettings({"C:\\\xc6.exe", "new", 30});
+    } catch (const EIniFileException& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "Unable to write to " + files.Path("quorvial.ini"));
+    EXPECT_EQ(ReadFileBytes(IniFileName), before);
 }
 
 TEST(SettingsAndLog, AreFoundReadAndWrittenInAFolderTheCodePageCannotSpell) {

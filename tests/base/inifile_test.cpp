@@ -1,0 +1,41 @@
+#include "base/inifile.h"
+
+#include <gtest/gtest.h>
+
+TEST(IniEncodingOf, TakesUtf8OnlyWhereAnsiTextCouldNotBe) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        TIniEncoding encoding;
+    } cases[] = {
+        {"empty", "", TIniEncoding::Ansi},
+        {"ASCII only", "[Process]\r\nProcess1=C:\\Tool.exe\r\n", TIniEncoding::Ansi},
+        {"Windows-1251", "Process1=C:\\\xc8\xe2\xe0\xed\\a.exe", TIniEncoding::Ansi},
+        {"Windows-1252", "Process1=C:\\Caf\xe9\\a.exe", TIniEncoding::Ansi},
+        {"UTF-8", "Process1=C:\\\xd0\x98\xd0\xb2\\a.exe", TIniEncoding::Utf8},
+        {"UTF-8, four bytes", "x=\xf0\x9f\x98\x80", TIniEncoding::Utf8},
+        {"UTF-8 mark", "\xef\xbb\xbf[Process]", TIniEncoding::Utf8WithMark},
+        {"UTF-8 mark alone", "\xef\xbb\xbf", TIniEncoding::Utf8WithMark},
+        // The mark says so, even where an ANSI line was added to the file.
+        {"UTF-8 mark, ANSI after", "\xef\xbb\xbfx=\xc8\xe2", TIniEncoding::Utf8WithMark},
+        {"UTF-16LE mark", std::string("\xff\xfe[\0", 4), TIniEncoding::Utf16},
+        {"UTF-16BE mark", std::string("\xfe\xff\0[", 4), TIniEncoding::Utf16BigEndian},
+        {"cut sequence at the end", "x=\xd0", TIniEncoding::Ansi},
+        {"continuation without a lead", "x=\x80", TIniEncoding::Ansi},
+        {"overlong slash", "x=\xc0\xaf", TIniEncoding::Ansi},
+        {"overlong three bytes", "x=\xe0\x80\xaf", TIniEncoding::Ansi},
+        {"surrogate", "x=\xed\xa0\x80", TIniEncoding::Ansi},
+        {"beyond U+10FFFF", "x=\xf4\x90\x80\x80", TIniEncoding::Ansi},
+        {"lead of five bytes", "x=\xf8\x88\x80\x80\x80", TIniEncoding::Ansi},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IniEncodingOf(c.bytes), c.encoding) << c.label;
+}
+
+TEST(Utf8Prefix, EndsBeforeTheFirstByteThatIsNotWholeUtf8) {
+    EXPECT_EQ(Utf8Prefix(""), 0u);
+    EXPECT_EQ(Utf8Prefix("ab\xd0\x98"), 4u);
+    EXPECT_EQ(Utf8Prefix("ab\xd0"), 2u);
+    EXPECT_EQ(Utf8Prefix("ab\xc8\xe2\xd0\x98"), 2u);
+    EXPECT_EQ(Utf8Prefix("\xe2\x82\xac!"), 4u);
+    EXPECT_EQ(Utf8Prefix("\xe2\x82"), 0u);
+}
