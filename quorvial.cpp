@@ -16,7 +16,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         created.emplace();
     } catch (const std::exception& e) {
         // No application window, so no application to show it: a box of no owner says it.
-        TApplication::ShowStartupError(e.what(), kProductTitleW);
+        TApplication::ShowStartupError(e, kProductTitleW);
         return 1;
     }
     TApplication& application = *created;
@@ -27,7 +27,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         form = std::make_unique<TQuorvialForm>();
     } catch (const std::exception& e) {
         QuorvialForm = nullptr;
-        application.ShowException(e.what());
+        application.ShowException(e);
         return 1;
     }
     application.SetMainWindow(form->Handle());

@@ -2,7 +2,7 @@
 // value or silence; these travel as exceptions to the application's error box.
 // Beyond them only the platform out of resources is shown: a window or a
 // timer that the program cannot do without and that the system refuses
-// throws ESystemRefused (gui/window.h).
+// throws ESystemRefused.
 #pragma once
 
 #include <stdexcept>
@@ -37,6 +37,16 @@ public:
     explicit EIniFileException(std::string_view fileName);
     // The file's name as the ANSI code page spells it, and as it is.
     EIniFileException(std::string_view ansiFileName, std::wstring_view fileName);
+};
+
+// What the system refused to the program that it cannot work without: a
+// window (the application's, a form's, a control's, a timer's, a hidden
+// one) or a timer. It stops the object that asked for it, and the creation
+// of a form with it, so that the program stops with the error shown instead
+// of running on without what it needs.
+class ESystemRefused : public Exception {
+public:
+    explicit ESystemRefused(const std::string& message) : Exception(message) {}
 };
 
 // The text shown in the error box: the message, with a '.' appended when it

@@ -133,13 +133,8 @@ void TApplication::ShowException(const std::exception& error) {
     ApplicationMessageBox(owner, ErrorBoxText(error).c_str(), title_.c_str(), kErrorBoxStyle);
 }
 
-void TApplication::ShowException(const char* message) {
-    ShowException(Exception(message));
-}
-
-void TApplication::ShowStartupError(const char* message, const std::wstring& title) {
-    ApplicationMessageBox(nullptr, ErrorBoxText(Exception(message)).c_str(), title.c_str(),
-                          kErrorBoxStyle);
+void TApplication::ShowStartupError(const std::exception& error, const std::wstring& title) {
+    ApplicationMessageBox(nullptr, ErrorBoxText(error).c_str(), title.c_str(), kErrorBoxStyle);
 }
 
 ModalScene TApplication::Scene() const {

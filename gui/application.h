@@ -50,10 +50,9 @@ public:
     // to the whole application. It shows the error's wide text where it has
     // one (a path the code page cannot spell), else its ANSI message.
     void ShowException(const std::exception& error);
-    void ShowException(const char* message);
     // The same box for an error before any application object exists (its
     // own window could not be created): owned by no window.
-    static void ShowStartupError(const char* message, const std::wstring& title);
+    static void ShowStartupError(const std::exception& error, const std::wstring& title);
 
     // The program's windows now, for the choice of a box's or dialog's owner.
     ModalScene Scene() const;
@@ -64,6 +63,10 @@ public:
     // The program's main icon resource, which the taskbar button and Alt+Tab
     // show; the application's window carries it when the module has one.
     static constexpr char kMainIconResource[] = "MAINICON";
+    // That icon at the large and the small size, each from the image the
+    // resource holds for it; empty without one. The main window shows them too.
+    const TIcon* Icon() const { return &icon_; }
+    const TIcon* SmallIcon() const { return &smallIcon_; }
 
     // The show command the process was started with (STARTUPINFO), or
     // SW_SHOWNORMAL when none was given.

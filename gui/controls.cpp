@@ -14,13 +14,6 @@ constexpr WindowClass kLabelClass{L"QuorvialLabel", 0, nullptr, nullptr, false, 
 constexpr WindowClass kEditClass{L"QuorvialEdit", 0, nullptr, nullptr, false, L"EDIT"};
 constexpr WindowClass kButtonClass{L"QuorvialButton", 0, nullptr, nullptr, false, L"BUTTON"};
 
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 }  // namespace
 
 TControl::TControl(TForm* owner, const WindowClass& windowClass, DWORD style, DWORD exStyle)

@@ -89,10 +89,6 @@ private:
     int maxLength_ = 0;
 };
 
-inline bool IsEditControl(const TComponent* component) {
-    return dynamic_cast<const TCustomEdit*>(component) != nullptr;
-}
-
 // A single-line edit.
 class TEdit : public TCustomEdit {
 public:

@@ -56,10 +56,7 @@ TForm::~TForm() {
 }
 
 std::wstring TForm::Caption() const {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-    return text;
+    return WindowText(Handle());
 }
 
 void TForm::SetCaption(const std::wstring& caption) {
@@ -137,7 +134,7 @@ void TForm::Loaded() {
         // The form would run without what it needs, as without its window.
         throw;
     } catch (const std::exception& e) {
-        ReportException(e.what());
+        ReportException(e);
     }
 }
 

@@ -6,14 +6,15 @@
 
 #include "base/codepage.h"
 #include "base/text.h"
+#include "gui/timer.h"
 
 Replaceable<BOOL(UINT)> SpinEditMessageBeep(MessageBeep);
-Replaceable<UINT_PTR(HWND, UINT_PTR, UINT, TIMERPROC)> SpinEditSetTimer(SetTimer);
 
 namespace {
 
 constexpr WindowClass kArrowClass{L"QuorvialSpinButtons"};
 constexpr UINT_PTR kRepeatTimer = 1;
+constexpr char kRepeatTimerName[] = "arrows' repeat timer";
 constexpr wchar_t kCarriageReturn = L'\r';
 constexpr wchar_t kFirstPrintable = L' ';
 
@@ -54,14 +55,16 @@ private:
     void StepPressed() { edit_.Step(pressed_ == Part::kUp ? 1 : -1); }
 
     void Press(POINT point) {
-        pressed_ = PartAt(point);
-        if (pressed_ == Part::kNone) return;
+        const Part part = PartAt(point);
+        if (part == Part::kNone) return;
+        // First: a press that cannot repeat presses nothing.
+        StartWindowTimer(Handle(), kRepeatTimer, kRepeatDelayMs, kRepeatTimerName);
+        pressed_ = part;
         // Clicking an arrow puts the focus into the edit, as typing would.
         if (GetFocus() != edit_.Handle()) SetFocus(edit_.Handle());
         SetCapture(Handle());
         InvalidateRect(Handle(), nullptr, FALSE);
         StepPressed();
-        SpinEditSetTimer(Handle(), kRepeatTimer, kRepeatDelayMs, nullptr);
     }
 
     void Release() {
@@ -72,7 +75,7 @@ private:
     }
 
     void Repeat() {
-        SpinEditSetTimer(Handle(), kRepeatTimer, kRepeatPeriodMs, nullptr);
+        StartWindowTimer(Handle(), kRepeatTimer, kRepeatPeriodMs, kRepeatTimerName);
         // Held down but moved off its arrow: the step waits until it is back.
         POINT cursor{};
         GetCursorPos(&cursor);

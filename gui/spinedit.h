@@ -12,11 +12,6 @@
 // The beep for a typed character that was dropped (MessageBeep), which tests
 // count.
 extern Replaceable<BOOL(UINT type)> SpinEditMessageBeep;
-// The timer that repeats a held arrow's step (SetTimer), whose periods tests
-// read: the time a step is seen at tells a slow machine from a wrong period
-// only one way.
-extern Replaceable<UINT_PTR(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC callback)>
-    SpinEditSetTimer;
 
 class TSpinEdit : public TCustomEdit {
 public:

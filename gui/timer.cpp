@@ -1,5 +1,15 @@
 #include "gui/timer.h"
 
+#include <string>
+
+Replaceable<UINT_PTR(HWND, UINT_PTR, UINT, TIMERPROC)> WindowSetTimer(SetTimer);
+
+void StartWindowTimer(HWND window, UINT_PTR id, UINT periodMs, const char* what) {
+    if (!WindowSetTimer(window, id, periodMs, nullptr)) {
+        ThrowSystemRefused(std::string("Cannot start the ") + what);
+    }
+}
+
 namespace {
 
 constexpr wchar_t kTimerClass[] = L"QuorvialTimer";
@@ -32,10 +42,10 @@ void TTimer::Restart() {
     if (!Handle()) return;
     KillTimer(Handle(), kTimerId);
     if (!enabled_ || interval_ == 0) return;
-    if (SetTimer(Handle(), kTimerId, interval_, nullptr)) return;
-    // Disabled, as it is: enabling it again tries again.
+    // Disabled until the system gives the timer: enabling it again tries again.
     enabled_ = false;
-    ThrowSystemRefused("Cannot start the timer");
+    StartWindowTimer(Handle(), kTimerId, interval_, "timer");
+    enabled_ = true;
 }
 
 LRESULT TTimer::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

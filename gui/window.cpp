@@ -119,6 +119,13 @@ void RequireWindow(HWND created, const char* what) {
     if (!created) ThrowSystemRefused(std::string("Cannot create the ") + what + " window");
 }
 
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 WNDPROC SystemClassProc(const wchar_t* base) {
     if (!base) return nullptr;
     WNDCLASSEXW info{};

@@ -71,22 +71,15 @@ HWND CreateHandlerWindow(const WindowClass& windowClass, WindowHandler* handler,
                          const wchar_t* caption, DWORD style, int x, int y, int width, int height,
                          HWND parent);
 
-// What the system refused to the program that it cannot work without: a
-// window (the application's, a form's, a control's, a timer's, a hidden
-// one) or a timer. It stops the object that asked for it, and the creation
-// of a form with it, so that the program stops with the error shown instead
-// of running on without what it needs.
-class ESystemRefused : public Exception {
-public:
-    explicit ESystemRefused(const std::string& message) : Exception(message) {}
-};
-
 // Throws ESystemRefused with what, and the system's error code when there
 // is one.
 [[noreturn]] void ThrowSystemRefused(const std::string& what);
 // For a window that its object cannot work without: throws ESystemRefused,
 // naming the window, when the system refused to create it.
 void RequireWindow(HWND created, const char* what);
+
+// The window's text, read through the wide face whatever the window's class.
+std::wstring WindowText(HWND window);
 
 // The window procedure of a system control class; the default processing of
 // a window whose class superclasses it.

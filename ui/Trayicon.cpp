@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/application.h"
+#include "gui/timer.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ bool TTrayIcon::AddIcon() {
     // Started with the session, a program can come before the shell's
     // notification area is ready, which then refuses the icon: a hidden
     // window would have nothing left to bring it back. The add is tried
-    // again until the shell takes it.
+    // again until the shell takes it, on a timer that the program cannot do
+    // without either.
     SetAddRetry(!added);
     return added;
 }
@@ -126,7 +128,8 @@ bool TTrayIcon::AddIcon() {
 void TTrayIcon::SetAddRetry(bool retry) {
     if (retry == FAddRetry || !FWindow.Handle()) return;
     if (retry) {
-        FAddRetry = SetTimer(FWindow.Handle(), kAddRetryTimer, kAddRetryMs, nullptr) != 0;
+        StartWindowTimer(FWindow.Handle(), kAddRetryTimer, kAddRetryMs, "tray icon's retry timer");
+        FAddRetry = true;
     } else {
         KillTimer(FWindow.Handle(), kAddRetryTimer);
         FAddRetry = false;

@@ -47,21 +47,17 @@ Control* CreateControl(TForm* form) {
 }  // namespace
 
 TQuorvialForm::TQuorvialForm() : TForm(nullptr, Application, kMainForm.font) {
-    // Handlers reach the window through the global from the start, also
-    // those that creation itself runs.
+    // The program's one window is known by the global from the start of its
+    // construction; the entry clears it again when the construction fails.
     QuorvialForm = this;
 
     SetCaption(kMainForm.caption);
     SetPosition(kMainForm.left, kMainForm.top);
     SetClientSize(kMainForm.clientWidth, kMainForm.clientHeight);
-    TIcon icon;
-    icon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource);
-    SetIcon(&icon);
-    // The caption and the notification area draw the small size: the image
-    // the resource holds for it, not the large one shrunk.
-    icon.LoadFromResourceName(GetModuleHandleW(nullptr), TApplication::kMainIconResource,
-                              TIconSize::Small);
-    SetSmallIcon(&icon);
+    // The program's icon at both sizes, as the application loaded them: the
+    // caption and the notification area draw the small one.
+    SetIcon(Application->Icon());
+    SetSmallIcon(Application->SmallIcon());
 
     // In the description's order, which is the order of ownership and of Tab.
     Proc1Label = CreateControl<TLabel, kProc1Label>(this);
@@ -106,8 +102,8 @@ void TQuorvialForm::FormCreate(TComponent*) {
     SetProcessShutdownParameters(kShutdownLevel, 0);
     Application->OnMinimize = [this](TComponent* sender) { ApplicationMinimize(sender); };
 
-    TrayIcon = new TTrayIcon(QuorvialForm);
-    TrayIcon->SetIcon(QuorvialForm->SmallIcon());
+    TrayIcon = new TTrayIcon(this);
+    TrayIcon->SetIcon(SmallIcon());
     TrayIcon->OnDblClick = [this](TComponent* sender) { TrayIconDblClick(sender); };
     TrayIcon->SetToolTip(kProductTitle);
     TrayIcon->IDMessage = kInstanceName;
@@ -220,16 +216,16 @@ void TQuorvialForm::ChooseExecutable(TEdit* edit) {
 
 void TQuorvialForm::ApplicationMinimize(TComponent*) {
     ShowWindow(Application->Handle(), SW_HIDE);
-    ShowWindow(QuorvialForm->Handle(), SW_HIDE);
+    ShowWindow(Handle(), SW_HIDE);
 }
 
 void TQuorvialForm::TrayIconDblClick(TComponent*) {
     ShowWindow(Application->Handle(), SW_SHOWNORMAL);
-    ShowWindow(QuorvialForm->Handle(), SW_SHOWNORMAL);
+    ShowWindow(Handle(), SW_SHOWNORMAL);
     // An error box raised while the window was hidden is still up and keeps
     // the window disabled: the box comes to the front with it, in the
     // foreground, where the operator answers it.
-    SetForegroundWindow(Application->ActivationTarget(QuorvialForm->Handle()));
+    SetForegroundWindow(Application->ActivationTarget(Handle()));
 }
 
 std::string TQuorvialFormWatchHost::WatchedPathText() {
@@ -253,11 +249,9 @@ void TQuorvialFormWatchHost::SetStopButtonEnabled(bool enabled) {
 }
 
 void TQuorvialFormWatchHost::SetInputsEnabled(bool enabled) {
-    // Every edit that the window owns, whichever it is.
-    for (int i = 0; i < form_.ComponentCount(); ++i) {
-        TComponent* component = form_.Components(i);
-        if (IsEditControl(component)) static_cast<TControl*>(component)->SetEnabled(enabled);
-    }
+    form_.Proc1Edit->SetEnabled(enabled);
+    form_.Proc2Edit->SetEnabled(enabled);
+    form_.TimeIntEdit->SetEnabled(enabled);
 }
 
 void TQuorvialFormWatchHost::SetTimerEnabled(bool enabled) {

@@ -66,8 +66,9 @@ public:
     void Proc1EditDblClick(TComponent* sender);
     void Proc2EditDblClick(TComponent* sender);
 
-    // The cycle stops and starts through FProcessControl; these two hand the
-    // same calls to it for whoever asks the window by name.
+    // The window's own names for the two process actions, kept as its
+    // methods. Nothing in the program calls them: the cycle stops and starts
+    // through FProcessControl, and these hand the same calls to it.
     void StopProcess(const std::string& path);
     void StartProcess(const std::string& path);
     void TrayIconDblClick(TComponent* sender);

@@ -68,8 +68,8 @@ enum MainFormControl : int {
     kMainFormControlCount
 };
 
-// In the order of creation, which is also the order of ownership that Start
-// and Stop walk, and the order in which the focus moves on Tab.
+// In the order of creation, and so of ownership, which is also the order in
+// which the focus moves on Tab.
 inline constexpr ControlDescription kMainFormControls[kMainFormControlCount] = {
     {ControlKind::Label, 8, 8, 192, 13, L"Процесс, тестируемый на зависание:", true},
     {ControlKind::Label, 8, 48, 209, 13, L"Второй процесс, требующий перезапуск:", true},

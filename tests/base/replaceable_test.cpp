@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -35,4 +36,23 @@ TEST(Replaceable, TheRealCallIsBackWhenTheScopeIsLeftByAnException) {
     } catch (int) {
     }
     EXPECT_EQ(call("kept"), "kept");
+}
+
+namespace {
+
+// Ends the outer of two nested scopes first, which would put back Twice
+// while the inner stand-in's scope still holds.
+void EndOutOfOrder() {
+    Replaceable<int(int)> call(Twice);
+    std::optional<decltype(call)::Scope> outer;
+    std::optional<decltype(call)::Scope> inner;
+    outer.emplace(call, [](int value) { return value + 100; });
+    inner.emplace(call, [](int value) { return value + 200; });
+    outer.reset();
+}
+
+}  // namespace
+
+TEST(ReplaceableDeathTest, AScopeThatEndsBeforeALaterOneStopsTheProgram) {
+    EXPECT_DEATH(EndOutOfOrder(), "ended before a later one");
 }

@@ -103,16 +103,14 @@ TEST_F(GuiTest, FormIsAFixedWindowOwnedByTheApplication) {
 
 TEST_F(GuiTest, ComponentsAreOwnedInCreationOrderAndLabelsLieBeneathTheFields) {
     LayerForm form;
-    const std::vector<std::pair<TComponent*, bool>> expected = {
-        {form.NameLabel, false},    {form.NameEdit, true},  {form.PathLabel, false},
-        {form.PathEdit, true},      {form.CountEdit, true}, {form.OkButton, false},
-        {form.CancelButton, false},
+    const std::vector<TComponent*> expected = {
+        form.NameLabel, form.NameEdit, form.PathLabel,    form.PathEdit,
+        form.CountEdit, form.OkButton, form.CancelButton,
     };
     ASSERT_EQ(form.ComponentCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < form.ComponentCount(); ++i) {
-        EXPECT_EQ(form.Components(i), expected[i].first) << i;
+        EXPECT_EQ(form.Components(i), expected[i]) << i;
         EXPECT_EQ(form.Components(i)->Owner(), &form) << i;
-        EXPECT_EQ(IsEditControl(form.Components(i)), expected[i].second) << i;
     }
     // The fields in creation order (which is the tab order), then the labels,
     // though each label was created before its field. The spin edit's arrows
@@ -150,18 +148,22 @@ TEST_F(GuiTest, EnabledStatesReachTheWindows) {
     EXPECT_TRUE(IsWindowEnabled(arrows));
 }
 
-TEST_F(GuiTest, OnCreateRunsOnceAfterTheComponentsExistAndItsErrorIsShown) {
+TEST_F(GuiTest, OnCreateRunsOnceAfterTheComponentsExistAndItsErrorIsShownWhole) {
     int calls = 0;
     int componentsSeen = 0;
     LayerForm form([&](TComponent* sender) {
         ++calls;
         componentsSeen = static_cast<TForm*>(sender)->ComponentCount();
-        throw EConvertError("");
+        // A folder in Greek, which neither the Russian nor a Western code
+        // page spells: its ANSI name has lost the letters; the box has them.
+        throw EIniFileException("C:\\????\\layer.ini",
+                                L"C:\\\u03a9\u03bc\u03ad\u03b3\u03b1\\layer.ini");
     });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(componentsSeen, LayerForm::kComponents);
     ASSERT_EQ(app.errors.size(), 1u);
-    EXPECT_EQ(app.errors[0].text, L"'' is not a valid integer value.");
+    EXPECT_EQ(app.errors[0].text,
+              L"Unable to write to C:\\\u03a9\u03bc\u03ad\u03b3\u03b1\\layer.ini.");
     EXPECT_EQ(app.errors[0].caption, kTitle);
     EXPECT_TRUE(IsWindow(form.Handle()));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "gui/timer.h"
 #include "layer_form.h"
 
 namespace {
@@ -173,11 +174,10 @@ TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod)
 
     std::vector<DWORD> steps;   // ms after the press at which the value changed
     std::vector<UINT> periods;  // what each (re)arming of the repeat asked for
-    const auto timer =
-        SpinEditSetTimer.Replace([&](HWND window, UINT_PTR id, UINT ms, TIMERPROC f) {
-            periods.push_back(ms);
-            return SpinEditSetTimer.Real(window, id, ms, f);
-        });
+    const auto timer = WindowSetTimer.Replace([&](HWND window, UINT_PTR id, UINT ms, TIMERPROC f) {
+        if (window == Arrows()) periods.push_back(ms);
+        return WindowSetTimer.Real(window, id, ms, f);
+    });
     std::string last = spin.Text();
     const DWORD pressed = GetTickCount();
     PostMessageW(Arrows(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));

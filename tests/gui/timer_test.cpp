@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "fixture.h"
 
 TEST_F(GuiTest, TimerTicksAtItsIntervalUntilItIsDisabled) {
@@ -63,4 +64,33 @@ TEST_F(GuiTest, AnErrorInATickIsShownAndTheTimerGoesOn) {
     EXPECT_TRUE(PumpUntil([&] { return ticks >= 2; }, 2000));
     ASSERT_EQ(app.errors.size(), 1u);
     EXPECT_EQ(app.errors[0].text, L"tick failed.");
+}
+
+TEST_F(GuiTest, ATimerThatTheSystemRefusesFailsLoudlyAndStaysDisabledUntilEnabledAgain) {
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.OnTimer = [&](TComponent*) { ++ticks; };
+    bool refuse = true;
+    const auto setTimer =
+        WindowSetTimer.Replace([&](HWND window, UINT_PTR id, UINT ms, TIMERPROC f) -> UINT_PTR {
+            if (!refuse) return WindowSetTimer.Real(window, id, ms, f);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        });
+    try {
+        timer.SetInterval(20);
+        ADD_FAILURE() << "no error";
+    } catch (const ESystemRefused& e) {
+        EXPECT_STREQ(e.what(), "Cannot start the timer (system error 8)");
+    }
+    // Not running on at its old period either: a watch that never ticks
+    // must not pass for a running one.
+    EXPECT_FALSE(timer.Enabled());
+    PumpFor(100);
+    EXPECT_EQ(ticks, 0);
+
+    refuse = false;
+    timer.SetEnabled(true);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_TRUE(PumpUntil([&] { return ticks > 0; }, 3000));
 }

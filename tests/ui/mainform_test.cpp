@@ -280,17 +280,15 @@ TEST_F(MainFormTest, TextsReadBackFromTheWindowsAsWritten) {
 
 TEST_F(MainFormTest, ComponentsAreOwnedInDesignOrderAndTabFollowsTheFields) {
     Create();
-    const std::vector<std::pair<TComponent*, bool>> expected = {
-        {form->Proc1Label, false},     {form->Proc2Label, false}, {form->TimeIntLabel, false},
-        {form->Proc1Edit, true},       {form->Proc2Edit, true},   {form->TimeIntEdit, true},
-        {form->StartButton, false},    {form->StopButton, false}, {form->MainTimer, false},
-        {form->MainOpenDialog, false}, {TrayIcon(), false},
+    const std::vector<TComponent*> expected = {
+        form->Proc1Label, form->Proc2Label,     form->TimeIntLabel, form->Proc1Edit,
+        form->Proc2Edit,  form->TimeIntEdit,    form->StartButton,  form->StopButton,
+        form->MainTimer,  form->MainOpenDialog, TrayIcon(),
     };
     ASSERT_EQ(form->ComponentCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < form->ComponentCount(); ++i) {
-        EXPECT_EQ(form->Components(i), expected[i].first) << i;
+        EXPECT_EQ(form->Components(i), expected[i]) << i;
         EXPECT_EQ(form->Components(i)->Owner(), form.get()) << i;
-        EXPECT_EQ(IsEditControl(form->Components(i)), expected[i].second) << i;
     }
 
     ASSERT_NO_FATAL_FAILURE(Launch());

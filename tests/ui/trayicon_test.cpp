@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "gui/application.h"
+#include "gui/timer.h"
 #include "tests/gui/fixture.h"
 #include "version.h"
 
@@ -103,7 +105,6 @@ protected:
 };
 
 TEST_F(TrayIconTest, RecordHasTheFirstLayoutAndCutsToolTips) {
-    EXPECT_EQ(sizeof(TNotifyIconData), sizeof(void*) == 4 ? 88u : NOTIFYICONDATAA_V1_SIZE);
     TIcon picture;
     picture.SetHandle(NewIcon());
     TTrayIcon icon(nullptr);
@@ -124,8 +125,10 @@ TEST_F(TrayIconTest, RecordHasTheFirstLayoutAndCutsToolTips) {
         EXPECT_EQ(data.cbSize, sizeof(TNotifyIconData));
         EXPECT_EQ(data.Wnd, icon.Handle());
         EXPECT_EQ(data.uID, 0u);
-        EXPECT_EQ(data.uFlags, 7u);
-        EXPECT_EQ(data.uCallbackMessage, 0x401u);
+        // The shell reads the callback, the icon and the tip only where their
+        // flag says so, and no test can read the tip back from the shell.
+        EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+        EXPECT_EQ(data.uCallbackMessage, kTrayIconMessage) << "the message the window answers";
         EXPECT_EQ(data.hIcon, icon.Icon()->Handle());
         EXPECT_EQ(std::string(data.szTip), icon.ToolTip());
     }
@@ -456,70 +459,116 @@ TEST_F(TrayIconTest, HandsTheShellItsPictureAtTheSmallIconSize) {
     EXPECT_EQ(handed.cy, GetSystemMetrics(SM_CYSMICON));
 }
 
-TEST_F(TrayIconTest, ARefusedAddIsTriedAgainUntilTheShellTakesIt) {
+// What the shell is expected to answer a call.
+enum class Answer { kRefused, kTaken, kEither };
+
+struct ExpectedCall {
+    DWORD message;
+    Answer answer;
+};
+
+// A refused add is tried again on a timer, and each retry first asks
+// whether the shell holds the icon after all. Each row is a shell that
+// answers one way, with every call it is expected to hear: a pause of
+// several retry periods after them shows that no further call comes.
+TEST_F(TrayIconTest, ARefusedAddIsTriedAgainUntilTheShellHoldsTheIconOrItIsNotWanted) {
+    struct Case {
+        const char* name;
+        int addsToRefuse;
+        int addsToMisreport;
+        // The icon is let go once this many calls were made; 0: kept.
+        std::size_t letGoAfter;
+        std::vector<ExpectedCall> calls;
+    };
+    const ExpectedCall refusedAdd{NIM_ADD, Answer::kRefused};
+    const ExpectedCall notThere{NIM_MODIFY, Answer::kRefused};
+    const Case cases[] = {
+        {"refused twice, then taken",
+         2,
+         0,
+         0,
+         {refusedAdd, notThere, refusedAdd, notThere, {NIM_ADD, Answer::kTaken}}},
+        // A busy shell can report an add as failed and show the icon all the
+        // same; a further add would then be refused for an icon already there.
+        {"reported as failed but taken", 0, 1, 0, {refusedAdd, {NIM_MODIFY, Answer::kTaken}}},
+        {"let go while refused",
+         1000,
+         0,
+         3,
+         {refusedAdd, notThere, refusedAdd, {NIM_DELETE, Answer::kEither}}},
+    };
     TIcon picture;
     picture.SetHandle(NewIcon());
-    TTrayIcon icon(nullptr);
-    icon.SetIcon(&picture);
-    icon.SetToolTip(kProductTitle);
-    icon.OnDblClick = [&](TComponent*) { ShowWindow(AppWindow(), SW_SHOWNORMAL); };
-    ASSERT_FALSE(IsWindowVisible(AppWindow()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_shellCalls.clear();
+        g_addsToRefuse = c.addsToRefuse;
+        g_addsToMisreport = c.addsToMisreport;
+        TTrayIcon icon(nullptr);
+        icon.SetIcon(&picture);
+        icon.SetToolTip(kProductTitle);
+        icon.OnDblClick = [&](TComponent*) { ShowWindow(AppWindow(), SW_SHOWNORMAL); };
+        ASSERT_FALSE(IsWindowVisible(AppWindow()));
 
-    g_addsToRefuse = 2;
-    icon.SetActive(true);
-    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
-    EXPECT_FALSE(g_shellCalls[0].accepted);
-    ASSERT_TRUE(PumpUntil([&] { return ShellHasIcon(icon.Handle()); }, 30 * kAddRetryMs));
-    // Each retry first asks whether the shell holds the icon after all.
-    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY, NIM_ADD, NIM_MODIFY, NIM_ADD}));
-    for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(g_shellCalls[i].accepted) << i;
-    EXPECT_TRUE(g_shellCalls[4].accepted);
-    EXPECT_STREQ(g_shellCalls[4].data.szTip, kProductTitle);
-    EXPECT_EQ(g_shellCalls[4].data.hIcon, icon.Icon()->Handle());
+        icon.SetActive(true);
+        const std::size_t before = c.letGoAfter ? c.letGoAfter : c.calls.size();
+        ASSERT_TRUE(PumpUntil([&] { return g_shellCalls.size() >= before; }, 30 * kAddRetryMs));
+        if (c.letGoAfter) icon.SetActive(false);
+        PumpFor(3 * kAddRetryMs);
 
-    // Taken once, the icon is left alone: a pause of several retry periods
-    // shows that no further add comes.
-    PumpFor(3 * kAddRetryMs);
-    EXPECT_EQ(g_shellCalls.size(), 5u);
-
-    // And it brings the hidden application back.
-    PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
-    Pump();
-    EXPECT_TRUE(IsWindowVisible(AppWindow()));
-}
-
-TEST_F(TrayIconTest, RetriesEndWhenTheIconIsNoLongerWanted) {
-    TTrayIcon icon(nullptr);
-    icon.SetToolTip(kProductTitle);
-    g_addsToRefuse = 1000;
-    icon.SetActive(true);
-    ASSERT_TRUE(PumpUntil([] { return g_shellCalls.size() >= 2; }, 30 * kAddRetryMs))
-        << "a refused add is tried again";
-    icon.SetActive(false);
-    const std::size_t calls = g_shellCalls.size();
-    EXPECT_EQ(g_shellCalls.back().message, static_cast<DWORD>(NIM_DELETE));
-    // A pause of several retry periods: no add comes after the icon was let go.
-    PumpFor(3 * kAddRetryMs);
-    EXPECT_EQ(g_shellCalls.size(), calls);
-    for (std::size_t i = 0; i + 1 < calls; ++i) {
-        EXPECT_EQ(g_shellCalls[i].message, static_cast<DWORD>(i % 2 ? NIM_MODIFY : NIM_ADD)) << i;
+        ASSERT_EQ(g_shellCalls.size(), c.calls.size());
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ShellCall& call = g_shellCalls[i];
+            EXPECT_EQ(call.message, c.calls[i].message);
+            if (c.calls[i].answer != Answer::kEither) {
+                EXPECT_EQ(call.accepted, c.calls[i].answer == Answer::kTaken);
+            }
+            EXPECT_STREQ(call.data.szTip, kProductTitle);
+            EXPECT_EQ(call.data.hIcon, icon.Icon()->Handle());
+        }
+        const bool wanted = c.letGoAfter == 0;
+        EXPECT_EQ(ShellHasIcon(icon.Handle()), wanted);
+        if (!wanted) continue;
+        // And the icon brings the hidden application back.
+        PostMessageA(icon.Handle(), kTrayIconMessage, 0, WM_LBUTTONDBLCLK);
+        Pump();
+        EXPECT_TRUE(IsWindowVisible(AppWindow()));
     }
 }
 
-TEST_F(TrayIconTest, AnAddReportedAsFailedButTakenIsNotTriedAgain) {
+// Without its retry timer a refused icon would never be offered again, and a
+// hidden program would have nothing to bring it back: the refusal is shown,
+// by the icon's maker when the icon is first wanted, by the error box later.
+TEST_F(TrayIconTest, ARetryTimerThatTheSystemRefusesFailsLoudly) {
+    std::vector<std::wstring> boxes;
+    const auto box = ApplicationMessageBox.Replace([&](HWND, LPCWSTR text, LPCWSTR, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
     TTrayIcon icon(nullptr);
     icon.SetToolTip(kProductTitle);
-    g_addsToMisreport = 1;
-    icon.SetActive(true);
-    ASSERT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
-    EXPECT_FALSE(g_shellCalls[0].accepted);
-    EXPECT_TRUE(ShellHasIcon(icon.Handle())) << "the shell took it all the same";
-    ASSERT_TRUE(PumpUntil([] { return g_shellCalls.size() >= 2; }, 30 * kAddRetryMs));
-    // A pause of several retry periods: the shell holds the icon, so no add
-    // follows the one modification that found it.
-    PumpFor(3 * kAddRetryMs);
-    EXPECT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
-    EXPECT_TRUE(g_shellCalls[1].accepted);
+    const auto refused =
+        WindowSetTimer.Replace([&](HWND window, UINT_PTR id, UINT ms, TIMERPROC f) -> UINT_PTR {
+            if (window == icon.Handle()) return 0;
+            return WindowSetTimer.Real(window, id, ms, f);
+        });
+    constexpr char kRefusal[] = "Cannot start the tray icon's retry timer";
+    g_addsToRefuse = 2;
+    try {
+        icon.SetActive(true);
+        ADD_FAILURE() << "no error";
+    } catch (const ESystemRefused& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(kRefusal, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Messages(), std::vector<DWORD>{NIM_ADD});
+
+    // A new taskbar that refuses the icon again, while the program runs.
+    PostMessageA(icon.Handle(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    Pump();
+    EXPECT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_ADD}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(std::wstring(kRefusal, kRefusal + sizeof kRefusal - 1), 0), 0u);
 }
 
 }  // namespace

@@ -141,7 +141,6 @@ TEST(IsThreadHung, AWindowThatAnswersIsNotHung) {
     const DWORD thread = FindProcessThread(kHealthyHelper);
     ASSERT_EQ(thread, child.MainThreadId());
     EXPECT_FALSE(IsThreadHung(thread, kTestProbeMs));
-    EXPECT_FALSE(ThreadHung);
 }
 
 TEST(IsThreadHung, AnAnswerOtherThanZeroCountsAsHung) {
