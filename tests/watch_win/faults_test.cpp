@@ -89,7 +89,7 @@ std::shared_ptr<void> MoveLog(const std::string& path) {
 std::shared_ptr<void> LockLogInAnotherProcess() {
     auto holder = std::make_shared<ChildProcess>(kHealthyHelper,
                                                  "--lifetime " + std::to_string(kHolderLifetimeS));
-    EXPECT_TRUE(holder->Ready());
+    EXPECT_TRUE(holder->Ready()) << holder->Failure();
     const HANDLE file = CreateFileW(LogFileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
@@ -180,7 +180,7 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) 
         SCOPED_TRACE(c.option);
         DeleteFileW(LogFileName.c_str());
         ChildProcess guarded(kWindowlessHelper, c.option);
-        ASSERT_TRUE(guarded.Ready());
+        ASSERT_TRUE(guarded.Ready()) << guarded.Failure();
         // What the owner's DACL lets through, measured before the check.
         const ScopedHandle all(OpenProcess(PROCESS_ALL_ACCESS, FALSE, guarded.Id()));
         EXPECT_FALSE(all) << "all access is refused either way";
@@ -203,7 +203,8 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) 
 TEST_F(WatchFaults, AProgramThatMayNotBeStoppedKeepsOneCopyAndItsErrorLineAtEveryCheck) {
     ChildProcess guarded(kWindowlessHelper, "--refuse-stopping");
     ChildProcess companion(kHealthyHelper);
-    ASSERT_TRUE(guarded.Ready() && companion.Ready());
+    ASSERT_TRUE(guarded.Ready()) << guarded.Failure();
+    ASSERT_TRUE(companion.Ready()) << companion.Failure();
     const std::string companionPath = HelperPath(kHealthyHelper);
     CheckEveryTickHost host(HelperPath(kWindowlessHelper), companionPath);
 
@@ -229,7 +230,7 @@ TEST_F(WatchFaults, AProgramThatMayNotBeStoppedKeepsOneCopyAndItsErrorLineAtEver
 
 TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnceItIsGone) {
     ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
-    ASSERT_TRUE(stubborn.Ready());
+    ASSERT_TRUE(stubborn.Ready()) << stubborn.Failure();
     const std::string watched = HelperPath(kWindowlessHelper);
     CheckEveryTickHost host(watched);
     const ULONGLONG start = GetTickCount64();
@@ -248,7 +249,7 @@ TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnceItIsGone) {
 TEST_F(WatchFaults, AnotherSessionsCopyIsNeitherProbedNorStoppedAndOursIsStarted) {
     // Its window would answer 1, which counts as hung, were it probed.
     ChildProcess theirs(kHealthyHelper, "--null-answer 1");
-    ASSERT_TRUE(theirs.Ready());
+    ASSERT_TRUE(theirs.Ready()) << theirs.Failure();
     SessionScene scene;
     scene.PlaceInAnotherSession(theirs.Id());
     const std::string watched = HelperPath(kHealthyHelper);
@@ -276,7 +277,7 @@ TEST_F(WatchFaults, AWatchedExecutableDeletedWhileWatchedIsStartedInVainAtEveryC
     const std::string copy = files.Path("qv_deleted.exe");
     ASSERT_TRUE(CopyFileA(HelperPath(kHealthyHelper).c_str(), copy.c_str(), FALSE));
     ChildProcess program(copy, "");
-    ASSERT_TRUE(program.Ready());
+    ASSERT_TRUE(program.Ready()) << program.Failure();
     CheckEveryTickHost host(copy);
 
     Check(host);
