@@ -39,7 +39,11 @@ jobs=${QV_JOBS:-$(nproc)}
 # ended with this script, whatever ends it.
 mkdir -p "$build/logs"
 # setsid gives it a process group of its own, so that its children go too.
-setsid "$root/scripts/guest/build-image.sh" >"$build/guest-image.log" 2>&1 &
+# Its exit status goes to a file: the stage that waits for it runs in a shell
+# of its own, which cannot wait for another's child.
+rm -f "$build/guest-image.status"
+setsid bash -c '"$1" >"$2.log" 2>&1; echo $? >"$2.status"' image \
+  "$root/scripts/guest/build-image.sh" "$build/guest-image" &
 image_pid=$!
 trap 'kill -- -"$image_pid" 2>/dev/null' EXIT
 
@@ -154,7 +158,8 @@ i686_lane() {
   echo "== guest: a 32-bit program in the emulated guest (harness test)"
   local start image_rc=0
   start=$(date +%s)
-  wait "$image_pid" || image_rc=$?
+  while kill -0 "$image_pid" 2>/dev/null; do sleep 5; done
+  image_rc=$(cat "$build/guest-image.status" 2>/dev/null || echo 1)
   cat "$build/guest-image.log"
   if [ "$image_rc" = 0 ]; then
     "$root/tests/guest/harness_test.sh"

@@ -78,6 +78,7 @@ DISPLAY=$(cat "$pool/0/display") qv_prepare_prefix "$template" "${russian[@]}"
 # The slots copy the prefix at rest: no server of the preparation may still
 # be writing it.
 wineserver -w
+prepared=$(date +%s)
 
 # Slot $1: its prefix (the template itself when it is the only one) and a
 # warm, persistent wineserver. Without a warm server every test pays the
@@ -107,7 +108,8 @@ for ((i = 0; i < workers; i++)); do
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 if [ "$workers" -gt 1 ]; then
-  echo "with-wine.sh: $workers Wine slots ($winearch) ready in $(($(date +%s) - started)) s"
+  echo "with-wine.sh: $workers Wine slots ($winearch) ready in $(($(date +%s) - started)) s:" \
+    "the prefix prepared in $((prepared - started)) s, then copied and warmed"
 fi
 
 export QV_WINE_SLOTS=$pool QV_WINE_TEMPLATE=$template
