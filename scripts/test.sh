@@ -150,13 +150,15 @@ fi
 workers=$(qv_test_workers)
 guest_workers=${QV_GUEST_WORKERS:-'$(nproc)'}
 
-# The i686 stage (after the guest's own test) and the x86_64 stage share
-# nothing and run at the same time: the first in the background with its
+# The guest's own test runs first, alone: under QEMU's software CPU it
+# needs most of a core, and beside the Windows stages' tests it once took
+# longer than its limit. Then the i686 stage and the x86_64 stage, which
+# share nothing, run at the same time: the first in the background with its
 # output in a file, shown when both are done, the second here.
-i686_lane() {
+guest_harness() {
   # The guest must work on every host, not only where the i686 build needs it.
   echo "== guest: a 32-bit program in the emulated guest (harness test)"
-  local start image_rc=0
+  local start image_rc
   start=$(date +%s)
   while kill -0 "$image_pid" 2>/dev/null; do sleep 5; done
   image_rc=$(cat "$build/guest-image.status" 2>/dev/null || echo 1)
@@ -167,7 +169,11 @@ i686_lane() {
   else
     record "guest harness" "$start" 0 1 "the guest's image could not be built"
   fi
+}
+guest_harness
 
+i686_lane() {
+  local start image_rc
   # The shipped target is i686. Some hosts cannot execute 32-bit Linux
   # binaries at all and so have no 32-bit Wine; there its Wine tests run in
   # the guest, under QEMU's software CPU. That is several times slower, so
@@ -182,9 +188,12 @@ i686_lane() {
     QV_TEST_WORKERS=$workers "$root/scripts/with-wine.sh" win32 \
       ctest --test-dir "$build/i686" --output-on-failure -O "$build/logs/i686.log" --timeout 300
     record_ctest i686 "$start" "$build/logs/i686.log" $?
-  elif [ "$image_rc" != 0 ]; then
-    record i686 "$start" 0 1 "no guest to run it in"
   else
+    image_rc=$(cat "$build/guest-image.status" 2>/dev/null || echo 1)
+    if [ "$image_rc" != 0 ]; then
+      record i686 "$start" 0 1 "no guest to run it in"
+      return
+    fi
     if [ "$i686_guest" = 1 ]; then
       echo "== i686: Wine tests in the emulated guest (forced by --i686-guest), all but the soak test"
     else
@@ -205,7 +214,7 @@ i686_lane() {
 i686_lane >"$build/logs/i686-lane.out" 2>&1 </dev/null &
 i686_lane_pid=$!
 trap 'kill -- -"$image_pid" 2>/dev/null; kill "$i686_lane_pid" 2>/dev/null' EXIT
-echo "== guest harness and i686 run in the background; their output follows the x86_64 stage's"
+echo "== i686 runs in the background; its output follows the x86_64 stage's"
 
 start=$(($(date +%s) - ${build_seconds[x86_64]}))
 if [ "${built[x86_64]}" != 1 ]; then
