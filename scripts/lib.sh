@@ -105,15 +105,18 @@ qv_wine_env() {
 # a locale it had no LOCPATH for when it started.
 qv_russian_locale() {
   local dir=$1/locale
-  if [ ! -d "$dir/ru_RU.UTF-8" ]; then
-    mkdir -p "$dir"
-    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8" >&2
-  fi
+  mkdir -p "$dir"
+  # The test command's stages start at once and share it: one makes it while
+  # the other waits, instead of reading it half made.
+  (
+    flock 9
+    [ -d "$dir/ru_RU.UTF-8" ] || localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8" >&2
+  ) 9>"$dir/.lock"
   printf '%s\n' "LOCPATH=$dir" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 }
 
-# Makes the prefix in WINEPREFIX ready for a run, as an operator's Windows is
-# to the window, with the environment given as arguments (the locale of
+# Makes the Wine prefix $1 ready for a run, as an operator's Windows is to
+# the window, with the environment given after it (the locale of
 # qv_russian_locale):
 # - it is made by the first start, when it is new;
 # - it gets Wine's own fonts: "MS Sans Serif" with its Cyrillic bitmap sizes,
@@ -127,7 +130,10 @@ qv_russian_locale() {
 #   notification area's among them) keeps the old fonts;
 # - a crash ends the process at once, instead of waiting for a click on a
 #   dialog until the test's time limit.
+# The caller's WINEPREFIX is left as it was.
 qv_prepare_prefix() {
+  local -x WINEPREFIX=$1
+  shift
   local source=/usr/share/wine/fonts target=$WINEPREFIX/drive_c/windows/Fonts font added=0
   qv_quiet_wine "$@" cmd /c exit || true
   if [ -d "$source" ] && [ -d "$target" ]; then
@@ -143,6 +149,32 @@ qv_prepare_prefix() {
   fi
   qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f ||
     true
+}
+
+# The number of tests that run side by side, each with a display and a prefix
+# of its own: QV_TEST_WORKERS, else QV_WORKERS_PER_CPU (default 2) for each
+# processor of this machine. Most Wine tests spend their time waiting for a
+# check, a window or a helper, not computing, so a two-core machine carries
+# more tests than it has cores.
+qv_test_workers() {
+  echo "${QV_TEST_WORKERS:-$(($(nproc) * ${QV_WORKERS_PER_CPU:-2}))}"
+}
+
+# Inside a test that ctest's resource allocation handed a slot of
+# scripts/with-wine.sh (CTEST_RESOURCE_GROUP_0_WINE, "id:N,slots:1"), exports
+# that slot's DISPLAY and WINEPREFIX, so that the test sees only its own
+# windows, tray icons and processes. The slot is taken once: whatever the
+# test starts through scripts/wine keeps the prefix the test chose. Outside
+# such a run, the caller's environment stays as it is.
+qv_take_wine_slot() {
+  local group=${CTEST_RESOURCE_GROUP_0_WINE:-} id
+  [ -n "$group" ] && [ -n "${QV_WINE_SLOTS:-}" ] || return 0
+  id=${group#id:}
+  id=${id%%,*}
+  [ -f "$QV_WINE_SLOTS/$id/env" ] ||
+    { echo "qv_take_wine_slot: no Wine slot $id in $QV_WINE_SLOTS" >&2; return 1; }
+  . "$QV_WINE_SLOTS/$id/env"
+  unset CTEST_RESOURCE_GROUP_0_WINE
 }
 
 # Runs a Windows program through scripts/wine with the environment

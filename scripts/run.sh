@@ -75,7 +75,7 @@ else
   echo "area: double-click its icon there to bring it back."
 fi
 
-qv_prepare_prefix "${russian[@]}"
+qv_prepare_prefix "$WINEPREFIX" "${russian[@]}"
 
 echo
 if [ "$mode" = demo ]; then

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the pure core natively under ASan and
-# UBSan, then both Windows builds under Wine with a virtual display. The
-# x86_64 build runs here under 64-bit Wine. The i686 build runs here under
-# 32-bit Wine where this host can run it, and otherwise in an emulated Linux
-# guest that can (scripts/guest/).
+# UBSan, then both Windows builds under Wine, at the same time. The x86_64
+# build runs here under 64-bit Wine. The i686 build runs here under 32-bit
+# Wine where this host can run it, and otherwise in an emulated Linux guest
+# that can (scripts/guest/). The Windows tests of each build run side by
+# side, each with a virtual display and a Wine prefix of its own
+# (scripts/with-wine.sh).
 #   scripts/test.sh [--i686-guest]
 # --i686-guest runs the i686 build in the guest even where this host could
 # run it itself, so that the guest's path can be tried anywhere.
+# QV_TEST_WORKERS=N runs N Windows tests at a time in each host stage (1: one
+# after the other); QV_GUEST_WORKERS=N the same in the guest, which
+# otherwise runs one for each of its processors.
 #
 # Every stage that can run does, also after another has failed; a summary at
 # the end gives each stage's tests passed and failed and its time, then the
@@ -20,6 +25,7 @@ for arg in "$@"; do
     *) echo "usage: scripts/test.sh [--i686-guest]" >&2; exit 2 ;;
   esac
 done
+test_started=$(date +%s)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
 jobs=${QV_JOBS:-$(nproc)}
@@ -33,22 +39,31 @@ jobs=${QV_JOBS:-$(nproc)}
 # ended with this script, whatever ends it.
 mkdir -p "$build/logs"
 # setsid gives it a process group of its own, so that its children go too.
-setsid "$root/scripts/guest/build-image.sh" >"$build/guest-image.log" 2>&1 &
+# Its exit status goes to a file: the stage that waits for it runs in a shell
+# of its own, which cannot wait for another's child.
+rm -f "$build/guest-image.status"
+setsid bash -c '"$1" >"$2.log" 2>&1; echo $? >"$2.status"' image \
+  "$root/scripts/guest/build-image.sh" "$build/guest-image" &
 image_pid=$!
 trap 'kill -- -"$image_pid" 2>/dev/null' EXIT
 
-summary=()
-total_passed=0
-total_failed=0
+# The summary's lines, one a stage, in the order of the stages (the first
+# field); stages that run at the same time write them from their own shells.
+stages=$build/logs/stages
+: >"$stages"
 
 # Records a stage for the summary: name, tests passed, tests failed, seconds
 # since $2, and a note.
 record() {
-  local name=$1 start=$2 passed=$3 failed=$4 note=${5:-}
+  local name=$1 start=$2 passed=$3 failed=$4 note=${5:-} order
   local seconds=$(($(date +%s) - start))
-  total_passed=$((total_passed + passed))
-  total_failed=$((total_failed + failed))
-  summary+=("$(printf '%-14s %4d passed, %3d failed  %5d s  %s' "$name:" "$passed" "$failed" "$seconds" "$note")")
+  case $name in
+    native) order=1 ;; "fuzz replay") order=2 ;; archives) order=3 ;;
+    "guest harness") order=4 ;; i686*) order=5 ;; *) order=6 ;;
+  esac
+  printf '%d\t%d\t%d\t%s\n' "$order" "$passed" "$failed" \
+    "$(printf '%-14s %4d passed, %3d failed  %5d s  %s' "$name:" "$passed" "$failed" "$seconds" "$note")" \
+    >>"$stages"
 }
 
 # Records a stage run by ctest from the closing line of its log $3: the
@@ -129,64 +144,102 @@ else
   record "archives" "$start" 0 1 "not run: a Windows build failed"
 fi
 
-# The guest must work on every host, not only where the i686 build needs it.
-echo "== guest: a 32-bit program in the emulated guest (harness test)"
-start=$(date +%s)
-image_rc=0
-wait "$image_pid" || image_rc=$?
-cat "$build/guest-image.log"
-if [ "$image_rc" = 0 ]; then
-  "$root/tests/guest/harness_test.sh"
-  record_one "guest harness" "$start" $?
-else
-  record "guest harness" "$start" 0 1 "the guest's image could not be built"
-fi
+# The Windows tests run side by side (scripts/with-wine.sh's slots): on the
+# host QV_TEST_WORKERS at a time in each stage (qv_test_workers: by default
+# two for each processor), in the guest one for each of its processors.
+workers=$(qv_test_workers)
+guest_workers=${QV_GUEST_WORKERS:-'$(nproc)'}
 
-# The shipped target is i686. Some hosts cannot execute 32-bit Linux binaries
-# at all and so have no 32-bit Wine; there its Wine tests run in the guest,
-# under QEMU's software CPU. That is several times slower, so the soak test,
-# which counts leaks over thousands of watch cycles in the same code on both
-# builds, is left to the x86_64 run; every test that drives Windows runs.
-start=$(($(date +%s) - ${build_seconds[i686]}))
-if [ "${built[i686]}" != 1 ]; then
-  record i686 "$start" 0 1 "build failed"
-elif [ "$i686_guest" = 0 ] && qv_wine32_runs; then
-  echo "== i686: all tests under 32-bit Wine on this host (win32 prefix)"
-  "$root/scripts/with-wine.sh" win32 \
-    ctest --test-dir "$build/i686" --output-on-failure -O "$build/logs/i686.log" --timeout 300
-  record_ctest i686 "$start" "$build/logs/i686.log" $?
-elif [ "$image_rc" != 0 ]; then
-  record i686 "$start" 0 1 "no guest to run it in"
-else
-  if [ "$i686_guest" = 1 ]; then
-    echo "== i686: Wine tests in the emulated guest (forced by --i686-guest), all but the soak test"
+# The guest's own test runs first, alone: under QEMU's software CPU it
+# needs most of a core, and beside the Windows stages' tests it once took
+# longer than its limit. Then the i686 stage and the x86_64 stage, which
+# share nothing, run at the same time: the first in the background with its
+# output in a file, shown when both are done, the second here.
+guest_harness() {
+  # The guest must work on every host, not only where the i686 build needs it.
+  echo "== guest: a 32-bit program in the emulated guest (harness test)"
+  local start image_rc
+  start=$(date +%s)
+  while kill -0 "$image_pid" 2>/dev/null; do sleep 5; done
+  image_rc=$(cat "$build/guest-image.status" 2>/dev/null || echo 1)
+  cat "$build/guest-image.log"
+  if [ "$image_rc" = 0 ]; then
+    "$root/tests/guest/harness_test.sh"
+    record_one "guest harness" "$start" $?
   else
-    echo "== i686: this host cannot run 32-bit Wine; Wine tests in the emulated guest, all but the soak test"
+    record "guest harness" "$start" 0 1 "the guest's image could not be built"
   fi
-  # ctest gets an hour in the guest (QV_GUEST_LIMIT seconds), QEMU 5 minutes
-  # more: about 17 minutes are needed on an idle machine, and a busy one took
-  # over 40. QEMU, not Wine, holds this pipe: the guest's output is the
-  # serial console.
-  "$root/scripts/guest/in-guest.sh" "${QV_GUEST_LIMIT:-3600}" "$root" "$build/i686" -- \
-    "$root/scripts/with-wine.sh" win32 \
-    ctest --test-dir "$build/i686" --output-on-failure --timeout 300 -LE soak |
-    tee "$build/logs/i686.log"
-  record_ctest "i686 (guest)" "$start" "$build/logs/i686.log" "${PIPESTATUS[0]}"
-fi
+}
+guest_harness
+
+i686_lane() {
+  local start image_rc
+  # The shipped target is i686. Some hosts cannot execute 32-bit Linux
+  # binaries at all and so have no 32-bit Wine; there its Wine tests run in
+  # the guest, under QEMU's software CPU. That is several times slower, so
+  # the soak test, which counts leaks over thousands of watch cycles in the
+  # same code on both builds, is left to the x86_64 run; every test that
+  # drives Windows runs.
+  start=$(($(date +%s) - ${build_seconds[i686]}))
+  if [ "${built[i686]}" != 1 ]; then
+    record i686 "$start" 0 1 "build failed"
+  elif [ "$i686_guest" = 0 ] && qv_wine32_runs; then
+    echo "== i686: all tests under 32-bit Wine on this host (win32 prefixes, $workers workers)"
+    QV_TEST_WORKERS=$workers "$root/scripts/with-wine.sh" win32 \
+      ctest --test-dir "$build/i686" --output-on-failure -O "$build/logs/i686.log" --timeout 300
+    record_ctest i686 "$start" "$build/logs/i686.log" $?
+  else
+    image_rc=$(cat "$build/guest-image.status" 2>/dev/null || echo 1)
+    if [ "$image_rc" != 0 ]; then
+      record i686 "$start" 0 1 "no guest to run it in"
+      return
+    fi
+    if [ "$i686_guest" = 1 ]; then
+      echo "== i686: Wine tests in the emulated guest (forced by --i686-guest), all but the soak test"
+    else
+      echo "== i686: this host cannot run 32-bit Wine; Wine tests in the emulated guest, all but the soak test"
+    fi
+    # ctest gets an hour in the guest (QV_GUEST_LIMIT seconds), QEMU 5
+    # minutes more: about 17 minutes were needed one test at a time on an
+    # idle machine, and a busy one took over 40. QEMU, not Wine, holds this
+    # pipe: the guest's output is the serial console.
+    "$root/scripts/guest/in-guest.sh" "${QV_GUEST_LIMIT:-3600}" "$root" "$build/i686" -- \
+      sh -c "QV_TEST_WORKERS=$guest_workers exec \"\$@\"" guest \
+      "$root/scripts/with-wine.sh" win32 \
+      ctest --test-dir "$build/i686" --output-on-failure --timeout 300 -LE soak |
+      tee "$build/logs/i686.log"
+    record_ctest "i686 (guest)" "$start" "$build/logs/i686.log" "${PIPESTATUS[0]}"
+  fi
+}
+i686_lane >"$build/logs/i686-lane.out" 2>&1 </dev/null &
+i686_lane_pid=$!
+trap 'kill -- -"$image_pid" 2>/dev/null; kill "$i686_lane_pid" 2>/dev/null' EXIT
+echo "== i686 runs in the background; its output follows the x86_64 stage's"
 
 start=$(($(date +%s) - ${build_seconds[x86_64]}))
 if [ "${built[x86_64]}" != 1 ]; then
   record x86_64 "$start" 0 1 "build failed"
 else
-  echo "== x86_64: all tests under 64-bit Wine on this host (win64 prefix)"
-  "$root/scripts/with-wine.sh" win64 \
+  echo "== x86_64: all tests under 64-bit Wine on this host (win64 prefixes, $workers workers)"
+  QV_TEST_WORKERS=$workers "$root/scripts/with-wine.sh" win64 \
     ctest --test-dir "$build/x86_64" --output-on-failure -O "$build/logs/x86_64.log" --timeout 300
   record_ctest x86_64 "$start" "$build/logs/x86_64.log" $?
 fi
 
+wait "$i686_lane_pid"
 echo
-echo "== summary (times include each Windows build)"
-printf '%s\n' "${summary[@]}"
+cat "$build/logs/i686-lane.out"
+
+echo
+echo "== summary (times include each Windows build; the i686 and x86_64 stages ran at the same time)"
+total_passed=0
+total_failed=0
+while IFS=$'\t' read -r _ passed failed line; do
+  echo "$line"
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+done < <(sort -s -n -k1,1 "$stages")
+echo "total: $(($(date +%s) - test_started)) s, Windows tests $workers at a time in each host stage"
 if [ "$total_failed" = 0 ]; then
   echo "All tests passed."
 else

@@ -15,10 +15,15 @@
 # Needs root, as mmdebstrap and mke2fs keep file owners only then.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
 cache=${QV_GUEST_CACHE:-/var/cache/quorvial}
-# Every file that makes the image, the boot of run.sh included.
-key=$(cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" "$here/run.sh" |
-  sha256sum | cut -c1-16)
+# Every file that makes the image, the boot of run.sh included, and the Wine
+# environment that make-prefix.sh takes from lib.sh (the rest of lib.sh may
+# change without a new image).
+key=$({
+  cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" "$here/run.sh"
+  declare -f qv_wine_env
+} | sha256sum | cut -c1-16)
 dir=$cache/guest-$key
 [ -f "$dir/ready" ] && { echo "$dir"; exit 0; }
 
@@ -61,7 +66,10 @@ rm -rf "$work/root"
 echo "guest image: root file system ready after $(($(date +%s) - started))s; making the Wine prefix" >&2
 
 mkdir "$work/share"
-cp "$here/make-prefix.sh" "$work/share/job.sh"
+{
+  declare -f qv_wine_env
+  cat "$here/make-prefix.sh"
+} >"$work/share/job.sh"
 if ! "$here/run.sh" --write "$work" 1800 "$work/share" >&2; then
   echo "guest image: making the Wine prefix failed; end of the guest's console:" >&2
   tail -n 40 "$work/share/console.log" >&2 || true

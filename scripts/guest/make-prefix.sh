@@ -2,10 +2,10 @@
 # that every test run starts from, since making one there takes minutes.
 # What each run adds to it (fonts, code page, no crash dialog) is
 # scripts/with-wine.sh's, as on the host. wineboot's own exit code says
-# little, so the prefix is judged by a program run in it.
+# little, so the prefix is judged by a program run in it. qv_wine_env comes
+# from scripts/lib.sh, put before this file by build-image.sh.
 set -eux
-export WINEARCH=win32 WINEPREFIX=/root/prefix-win32
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+qv_wine_env win32 /root/prefix-win32
 /usr/lib/wine/wine --version
 Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!

@@ -80,6 +80,10 @@ public:
               CreateEventA(nullptr, TRUE, FALSE, HelperAnsweredEventName(process_.Id()).c_str())) {}
 
     bool Ready() const { return process_.Ready() && probed_ && answered_; }
+    std::string Failure() const {
+        if (!process_.Ready()) return process_.Failure();
+        return Ready() ? "" : "the helper's probe events could not be made";
+    }
     bool Running() const { return process_.Running(); }
     bool WaitUntilProbed(DWORD timeoutMs) const {
         return WaitForSingleObject(probed_.Get(), timeoutMs) == WAIT_OBJECT_0;
@@ -169,7 +173,8 @@ TEST_F(QuorvialLife, AnInstallersRequestToCloseClosesItAsACloseDoesWithoutABox) 
 TEST_F(QuorvialLife, AnEndOfTheSessionAskedDuringACheckEndsThatCheck) {
     BusyWatchedProgram watched;
     ChildProcess companion(kWindowlessHelper);
-    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    ASSERT_TRUE(watched.Ready()) << watched.Failure();
+    ASSERT_TRUE(companion.Ready()) << companion.Failure();
     const std::string watchedPath = HelperPath(kHealthyHelper);
     const std::string companionPath = HelperPath(kWindowlessHelper);
     sandbox.WriteSettings(watchedPath, companionPath, "10");
@@ -242,7 +247,8 @@ TEST_F(QuorvialLife, AfterAResumeTheNextCheckComesAWholeIntervalLater) {
 TEST_F(QuorvialLife, AClosedDuringACheckEndsWithItsWindowAndStopsAndStartsNothing) {
     BusyWatchedProgram watched;
     ChildProcess companion(kWindowlessHelper);
-    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    ASSERT_TRUE(watched.Ready()) << watched.Failure();
+    ASSERT_TRUE(companion.Ready()) << companion.Failure();
     sandbox.WriteSettings(HelperPath(kHealthyHelper), HelperPath(kWindowlessHelper), "10");
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());

@@ -46,13 +46,14 @@ ScopedHandle LockFile(const std::string& path) {
 // Runs one of the scripts beside this file that work the mouse of the X
 // display through xdotool. Wine starts Unix programs for us but hands back no
 // handle to wait on, so the script reports its exit status through a file.
+// The file is made here, empty, under a name that no test in another Wine
+// prefix holds: process IDs repeat from one prefix to the next, and /tmp is
+// the host's, shared by them all.
 bool RunMouseScript(const std::string& script, const std::string& arguments = "") {
-    static int count = 0;
-    const std::string unixStatus =
-        "/tmp/qv_click_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++count);
-    std::string status = "Z:" + unixStatus;
-    std::replace(status.begin(), status.end(), '/', '\\');
-    DeleteFileA(status.c_str());
+    char status[MAX_PATH] = {};
+    if (!GetTempFileNameA("Z:\\tmp", "qvc", 0, status)) return false;
+    std::string unixStatus = status + 2;
+    std::replace(unixStatus.begin(), unixStatus.end(), '\\', '/');
     std::string commandLine =
         "/bin/sh " QV_SOURCE_DIR "/tests/e2e/" + script + " " + unixStatus + " " + arguments;
     STARTUPINFOA startup{};
@@ -60,13 +61,14 @@ bool RunMouseScript(const std::string& script, const std::string& arguments = ""
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &info)) {
+        DeleteFileA(status);
         return false;
     }
     if (info.hThread) CloseHandle(info.hThread);
     if (info.hProcess) CloseHandle(info.hProcess);
-    const bool done = WaitFor([&] { return FileExists(status); }, 30000, 100);
+    const bool done = WaitFor([&] { return !ReadFileBytes(status).empty(); }, 30000, 100);
     const bool clicked = done && ReadFileBytes(status).rfind("0", 0) == 0;
-    DeleteFileA(status.c_str());
+    DeleteFileA(status);
     return clicked;
 }
 

@@ -120,8 +120,7 @@ QuorvialProcess::QuorvialProcess(const Sandbox& sandbox, int showCommand) {
 
 ::testing::AssertionResult QuorvialProcess::Started() const {
     if (info_.hProcess) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "quorvial.exe was not started: CreateProcessW failed with error " << startError_;
+    return ::testing::AssertionFailure() << WhyNotRunning("quorvial.exe", nullptr, startError_);
 }
 
 QuorvialProcess::~QuorvialProcess() {
@@ -186,9 +185,8 @@ HWND QuorvialProcess::TrayWindow() const {
                !IsWindowVisible(main) && !IsWindowVisible(application);
     };
     if (WaitFor(settled, timeoutMs)) return ::testing::AssertionSuccess();
-    DWORD exitCode = 0;
-    if (!Running() && GetExitCodeProcess(info_.hProcess, &exitCode)) {
-        return ::testing::AssertionFailure() << "quorvial.exe ended with exit code " << exitCode;
+    if (const std::string why = WhyNotRunning("quorvial.exe", info_.hProcess, 0); !why.empty()) {
+        return ::testing::AssertionFailure() << why;
     }
     HWND main = MainWindow();
     HWND application = ApplicationWindow();

@@ -17,7 +17,7 @@ TEST(SecondInstance, EndsQuietlyWhenTheMarkerRefusesItAccess) {
     const ChildProcess holder(
         HelperPath("tray_helper.exe"),
         std::string("deny ") + kMarkerName + " " + std::to_string(kHolderLifetimeMs));
-    ASSERT_TRUE(holder.Ready());
+    ASSERT_TRUE(holder.Ready()) << holder.Failure();
 
     Sandbox sandbox;
     sandbox.WriteSettings(HelperPath(kHealthyHelper), "", "10");

@@ -63,6 +63,22 @@ inline std::string HelperPath(const char* name) {
     return OwnDirectory() + name;
 }
 
+// Why a program that a test started is not running, for the test's failure
+// message: its start failed (the system's error) or it ended (its exit
+// code). Empty while it runs: the caller then says what it waited for.
+inline std::string WhyNotRunning(const std::string& program, HANDLE process, DWORD startError) {
+    if (!process) {
+        return program + " was not started: CreateProcess failed with error " +
+               std::to_string(startError);
+    }
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process, &exitCode)) {
+        return program + " ended with exit code " + std::to_string(exitCode);
+    }
+    return {};
+}
+
 // A helper started by a test, ended and waited for when the object goes.
 class ChildProcess {
 public:
@@ -70,23 +86,47 @@ public:
     explicit ChildProcess(const char* name, const std::string& arguments = "")
         : ChildProcess(HelperPath(name), arguments) {}
     // The same for a helper's executable at another place, a copy say.
-    ChildProcess(const std::string& path, const std::string& arguments) {
+    ChildProcess(const std::string& path, const std::string& arguments)
+        : name_(path.substr(path.find_last_of("\\/") + 1)) {
         std::string commandLine = "\"" + path + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                             nullptr, nullptr, &startup, &info_)) {
+            startError_ = GetLastError();
+            info_ = {};
             return;
         }
         const HANDLE ready =
             CreateEventA(nullptr, TRUE, FALSE, HelperReadyEventName(info_.dwProcessId).c_str());
+        if (!ready) {
+            failure_ = "the ready signal of " + name_ + " could not be made: error " +
+                       std::to_string(GetLastError());
+        }
         ResumeThread(info_.hThread);
+        if (!ready) return;
         // Generous: the first start of a helper in the emulated guest on a
         // busy machine took over 20 s. Only a helper that never comes up
-        // pays it.
+        // pays it. A helper that ends meanwhile ends the wait.
         constexpr DWORD kStartTimeoutMs = 120000;
-        ready_ = ready && WaitForSingleObject(ready, kStartTimeoutMs) == WAIT_OBJECT_0;
-        if (ready) CloseHandle(ready);
+        const HANDLE awaited[] = {ready, info_.hProcess};
+        const DWORD waited = WaitForMultipleObjects(2, awaited, FALSE, kStartTimeoutMs);
+        const DWORD waitError = waited == WAIT_FAILED ? GetLastError() : 0;
+        // Both may be set by then: the signal counts, whatever came after it.
+        ready_ = WaitForSingleObject(ready, 0) == WAIT_OBJECT_0;
+        if (!ready_) {
+            failure_ = WhyNotRunning(name_, info_.hProcess, 0);
+            if (!failure_.empty()) {
+                failure_ += " before it signalled that it was ready";
+            } else if (waited == WAIT_TIMEOUT) {
+                failure_ = name_ + " runs but gave no ready signal within " +
+                           std::to_string(kStartTimeoutMs / 1000) + " s";
+            } else {
+                failure_ = name_ + "'s ready signal could not be awaited: error " +
+                           std::to_string(waitError);
+            }
+        }
+        CloseHandle(ready);
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -97,6 +137,14 @@ public:
     }
 
     bool Ready() const { return ready_; }
+    // Why the helper is not ready, for a test's failure message: its start
+    // failed, it ended with an exit code, or it never gave its signal. Empty
+    // once it is ready.
+    std::string Failure() const {
+        if (ready_) return {};
+        if (!info_.hProcess) return WhyNotRunning(name_, nullptr, startError_);
+        return failure_;
+    }
     DWORD Id() const { return info_.dwProcessId; }
     DWORD MainThreadId() const { return info_.dwThreadId; }
     HANDLE Handle() const { return info_.hProcess; }
@@ -110,7 +158,10 @@ public:
     }
 
 private:
+    std::string name_;
     PROCESS_INFORMATION info_{};
+    DWORD startError_ = 0;
+    std::string failure_;
     bool ready_ = false;
 };
 

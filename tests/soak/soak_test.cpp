@@ -175,6 +175,7 @@ public:
     }
 
     bool Ready() { return healthy_.Ready() && hangable_.Ready() && Hang("qv_hangable"); }
+    std::string Failure() const { return healthy_.Failure() + hangable_.Failure(); }
 
     // One check of each kind in turn: the answering program, the hung one,
     // and a program that is absent and whose start the shell refuses.
@@ -231,7 +232,7 @@ private:
 TEST(Soak, ChecksAgainstLiveProgramsLeakNoHandlesObjectsOrMemory) {
     const unsigned count = CheckCount();
     Soak soak;
-    ASSERT_TRUE(soak.Ready());
+    ASSERT_TRUE(soak.Ready()) << soak.Failure();
     unsigned index = 0;
     for (; index < kWarmUpChecks; ++index) {
         soak.Check(index);

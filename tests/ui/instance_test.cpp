@@ -133,7 +133,7 @@ TEST(SingleInstance, OneProcessEndsExactlyWhenTheRunTimeCheckFindsTheName) {
 TEST(SingleInstance, AMarkerThatRefusesAccessIsAnotherInstanceAnyOtherFailureIsNot) {
     const std::string denied = UniqueName("denied");
     const ChildProcess holder(HelperPath(kTrayHelper), "deny " + denied + " 60000");
-    ASSERT_TRUE(holder.Ready());
+    ASSERT_TRUE(holder.Ready()) << holder.Failure();
     // An object of another kind under the name: the mapping fails otherwise.
     const std::string otherKind = UniqueName("event");
     const ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, otherKind.c_str()));

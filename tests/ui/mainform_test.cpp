@@ -491,7 +491,8 @@ TEST_F(MainFormTest, ASaveThatFailsAtTheEndOfTheSessionIsALogLineAndNoBox) {
 TEST_F(MainFormTest, ClosingWhileWatchingSavesAndLeavesBothProgramsRunning) {
     ChildProcess watched(HelperOneUp(kHealthyHelper), "");
     ChildProcess companion(HelperOneUp(kWindowlessHelper), "");
-    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    ASSERT_TRUE(watched.Ready()) << watched.Failure();
+    ASSERT_TRUE(companion.Ready()) << companion.Failure();
     const std::string watchedPath = HelperOneUp(kHealthyHelper);
     const std::string companionPath = HelperOneUp(kWindowlessHelper);
     WriteSettings(watchedPath, companionPath, "10");

@@ -8,6 +8,10 @@ wine=$1
 helper=$2
 skip=77
 wait_limit=30  # seconds for each wait below
+. "$(dirname "$wine")/lib.sh"
+# The display and prefix of the slot this test was given, if any: its tray
+# window is then the only one there.
+qv_take_wine_slot || exit 1
 
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   echo "skipped: needs an X display and xdotool (run under scripts/with-wine.sh)"

@@ -92,7 +92,7 @@ std::shared_ptr<void> MoveLog(const std::string& path) {
 std::shared_ptr<void> LockLogInAnotherProcess() {
     auto holder = std::make_shared<ChildProcess>(kHealthyHelper,
                                                  "--lifetime " + std::to_string(kHolderLifetimeS));
-    EXPECT_TRUE(holder->Ready());
+    EXPECT_TRUE(holder->Ready()) << holder->Failure();
     const HANDLE file = CreateFileW(LogFileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
@@ -138,7 +138,8 @@ TEST_F(WatchFaults, TheEndOfTheSessionIsAnsweredDuringAStopsWaitAndEndsTheCheck)
     constexpr DWORD kAnswerBoundMs = 1000;
     ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
     ChildProcess companion(kHealthyHelper);
-    ASSERT_TRUE(stubborn.Ready() && companion.Ready());
+    ASSERT_TRUE(stubborn.Ready()) << stubborn.Failure();
+    ASSERT_TRUE(companion.Ready()) << companion.Failure();
     SessionEndWindow window;
     ASSERT_NE(window.Handle(), nullptr);
     WinProcessControl slowStops(kTestProbeMs, kLongStopMs);
@@ -251,7 +252,7 @@ TEST_F(WatchFaults, AProgramGuardedByItsOwnerIsStoppedIfAllowedElseNeverCopied) 
         SCOPED_TRACE(c.option);
         DeleteFileW(LogFileName.c_str());
         ChildProcess guarded(kWindowlessHelper, c.option);
-        ASSERT_TRUE(guarded.Ready());
+        ASSERT_TRUE(guarded.Ready()) << guarded.Failure();
         // What the owner's DACL lets through, measured before the check.
         const ScopedHandle all(OpenProcess(PROCESS_ALL_ACCESS, FALSE, guarded.Id()));
         EXPECT_FALSE(all) << "all access is refused either way";
@@ -278,7 +279,8 @@ TEST_F(WatchFaults, AProgramThatMayNotBeStoppedKeepsOneCopyAndItsErrorLineAtEver
         DeleteFileW(LogFileName.c_str());
         ChildProcess guarded(kWindowlessHelper, option);
         ChildProcess companion(kHealthyHelper);
-        ASSERT_TRUE(guarded.Ready() && companion.Ready());
+        ASSERT_TRUE(guarded.Ready()) << guarded.Failure();
+        ASSERT_TRUE(companion.Ready()) << companion.Failure();
         const std::string companionPath = HelperPath(kHealthyHelper);
         CheckEveryTickHost host(HelperPath(kWindowlessHelper), companionPath);
 
@@ -308,9 +310,9 @@ TEST_F(WatchFaults, OfTwoHungCopiesTheOneStoppedIsStartedAgainAtOnce) {
     // Both hang (no window); the first listed is the one a check stops, and
     // the copy left is no reason to leave the operator without a new one.
     ChildProcess first(kWindowlessHelper);
-    ASSERT_TRUE(first.Ready());
+    ASSERT_TRUE(first.Ready()) << first.Failure();
     ChildProcess second(kWindowlessHelper);
-    ASSERT_TRUE(second.Ready());
+    ASSERT_TRUE(second.Ready()) << second.Failure();
     const std::string watched = HelperPath(kWindowlessHelper);
     CheckEveryTickHost host(watched);
 
@@ -324,7 +326,7 @@ TEST_F(WatchFaults, OfTwoHungCopiesTheOneStoppedIsStartedAgainAtOnce) {
 
 TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnlyOnceItIsGone) {
     ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
-    ASSERT_TRUE(stubborn.Ready());
+    ASSERT_TRUE(stubborn.Ready()) << stubborn.Failure();
     const std::string watched = HelperPath(kWindowlessHelper);
     CheckEveryTickHost host(watched);
     const ULONGLONG start = GetTickCount64();
@@ -349,7 +351,7 @@ TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnlyOnceItIsGone
 TEST_F(WatchFaults, AnotherSessionsCopyIsNeitherProbedNorStoppedAndOursIsStarted) {
     // Its window would answer 1, which counts as hung, were it probed.
     ChildProcess theirs(kHealthyHelper, "--null-answer 1");
-    ASSERT_TRUE(theirs.Ready());
+    ASSERT_TRUE(theirs.Ready()) << theirs.Failure();
     SessionScene scene;
     scene.PlaceInAnotherSession(theirs.Id());
     const std::string watched = HelperPath(kHealthyHelper);
@@ -377,7 +379,7 @@ TEST_F(WatchFaults, AWatchedExecutableDeletedWhileWatchedIsStartedInVainAtEveryC
     const std::string copy = files.Path("qv_deleted.exe");
     ASSERT_TRUE(CopyFileA(HelperPath(kHealthyHelper).c_str(), copy.c_str(), FALSE));
     ChildProcess program(copy, "");
-    ASSERT_TRUE(program.Ready());
+    ASSERT_TRUE(program.Ready()) << program.Failure();
     CheckEveryTickHost host(copy);
 
     Check(host);

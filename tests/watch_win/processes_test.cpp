@@ -46,7 +46,7 @@ HWND HelperWindow(const char* title) {
 
 TEST(FindProcess, MatchesTheFileNameOnlyWhateverCaseDirectoryOrBlanks) {
     ChildProcess child(kWindowlessHelper);
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     const std::string path = HelperPath(kWindowlessHelper);
     const std::string variants[] = {
         path,
@@ -64,7 +64,7 @@ TEST(FindProcess, MatchesTheFileNameOnlyWhateverCaseDirectoryOrBlanks) {
 
 TEST(FindProcess, FindsNothingForAnEmptyImageName) {
     ChildProcess child(kWindowlessHelper);
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     const std::string path = HelperPath(kWindowlessHelper);
     for (const std::string& empty :
          {std::string(), std::string(" \t "), path + "\\", OwnDirectory(), std::string("C:")}) {
@@ -77,7 +77,8 @@ TEST(FindProcess, FindsNothingForAnEmptyImageName) {
 TEST(FindProcess, OfTwoInstancesUsesTheFirstListed) {
     ChildProcess a(kWindowlessHelper);
     ChildProcess b(kWindowlessHelper);
-    ASSERT_TRUE(a.Ready() && b.Ready());
+    ASSERT_TRUE(a.Ready()) << a.Failure();
+    ASSERT_TRUE(b.Ready()) << b.Failure();
     const DWORD first = FirstListed(a.Id(), b.Id());
     ASSERT_NE(first, 0u);
     EXPECT_EQ(FindProcessId(kWindowlessHelper), first);
@@ -106,9 +107,9 @@ TEST(FindProcess, OnlyProcessesOfOurOwnSessionAreFoundAndStopped) {
         // Started in list order: the system lists a new process after the
         // older ones, which FirstListed confirms.
         ChildProcess first(kWindowlessHelper, c.first == kGuarded ? "--deny-open" : "");
-        ASSERT_TRUE(first.Ready());
+        ASSERT_TRUE(first.Ready()) << first.Failure();
         ChildProcess second(kWindowlessHelper);
-        ASSERT_TRUE(second.Ready());
+        ASSERT_TRUE(second.Ready()) << second.Failure();
         ASSERT_EQ(FirstListed(first.Id(), second.Id()), first.Id());
         const ChildProcess* copies[] = {&first, &second};
         const Place places[] = {c.first, c.second};
@@ -137,7 +138,7 @@ TEST(FindProcess, OnlyProcessesOfOurOwnSessionAreFoundAndStopped) {
 
 TEST(IsThreadHung, AWindowThatAnswersIsNotHung) {
     ChildProcess child(kHealthyHelper);
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     const DWORD thread = FindProcessThread(kHealthyHelper);
     ASSERT_EQ(thread, child.MainThreadId());
     EXPECT_FALSE(IsThreadHung(thread, kTestProbeMs));
@@ -145,13 +146,13 @@ TEST(IsThreadHung, AWindowThatAnswersIsNotHung) {
 
 TEST(IsThreadHung, AnAnswerOtherThanZeroCountsAsHung) {
     ChildProcess child(kHealthyHelper, "--null-answer 1");
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     EXPECT_TRUE(IsThreadHung(child.MainThreadId(), kTestProbeMs));
 }
 
 TEST(IsThreadHung, AWindowThatStoppedPumpingIsHungWithinTheBound) {
     ChildProcess child(kHangableHelper);
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     const DWORD thread = FindProcessThread(kHangableHelper);
     ASSERT_EQ(thread, child.MainThreadId());
     ASSERT_FALSE(IsThreadHung(thread, kTestProbeMs));
@@ -171,7 +172,7 @@ TEST(IsThreadHung, AWindowThatStoppedPumpingIsHungWithinTheBound) {
 TEST(IsThreadHung, TheHangableHelperAlsoHangsOnItsOwnSchedule) {
     // End-to-end tests cannot send the message, so the helper can stop by itself.
     ChildProcess child(kHangableHelper, "--hang-after 300");
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     const auto start = Clock::now();
     bool hung = false;
     while (!hung && MillisecondsSince(start) < 5000) hung = IsThreadHung(child.MainThreadId(), 250);
@@ -181,7 +182,7 @@ TEST(IsThreadHung, TheHangableHelperAlsoHangsOnItsOwnSchedule) {
 
 TEST(IsThreadHung, AThreadWithoutAWindowIsHung) {
     ChildProcess child(kWindowlessHelper);
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     const DWORD thread = FindProcessThread(kWindowlessHelper);
     ASSERT_NE(thread, 0u);
     EXPECT_TRUE(IsThreadHung(thread, kTestProbeMs));
@@ -191,7 +192,8 @@ TEST(StopProcess, EndsOnlyTheFirstOfTwoSameNamedProcessesAndLogsIt) {
     TempFiles files;
     ChildProcess a(kWindowlessHelper);
     ChildProcess b(kWindowlessHelper);
-    ASSERT_TRUE(a.Ready() && b.Ready());
+    ASSERT_TRUE(a.Ready()) << a.Failure();
+    ASSERT_TRUE(b.Ready()) << b.Failure();
     const bool aFirst = FirstListed(a.Id(), b.Id()) == a.Id();
     ChildProcess& first = aFirst ? a : b;
     ChildProcess& second = aFirst ? b : a;
@@ -211,7 +213,7 @@ TEST(StopProcess, EndsOnlyTheFirstOfTwoSameNamedProcessesAndLogsIt) {
 TEST(StopProcess, GivesUpAtTheBoundWhenTheProcessDoesNotEnd) {
     TempFiles files;
     ChildProcess child(kWindowlessHelper, "--report-still-active");
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
 
     const auto start = Clock::now();
     EXPECT_EQ(StopProcess(HelperPath(kWindowlessHelper), kTestStopMs), StopResult::kFailed);
@@ -226,7 +228,7 @@ TEST(StopProcess, GivesUpAtTheBoundWhenTheProcessDoesNotEnd) {
 TEST(StopProcess, DoesNothingWithoutAMatchingProcess) {
     TempFiles files;
     ChildProcess child(kWindowlessHelper);
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     for (const std::string& path :
          {std::string(" \t "), HelperPath(kWindowlessHelper) + "\\", HelperPath(kHealthyHelper)}) {
         EXPECT_EQ(StopProcess(path, kTestStopMs), StopResult::kNothingFound) << path;
@@ -289,7 +291,7 @@ TEST(StartProcess, ABlankPathDoesNothing) {
 TEST(WinProcessControl, PassesItsBoundsOn) {
     TempFiles files;
     ChildProcess child(kWindowlessHelper, "--report-still-active");
-    ASSERT_TRUE(child.Ready());
+    ASSERT_TRUE(child.Ready()) << child.Failure();
     WinProcessControl system(kTestProbeMs, kTestStopMs);
     const std::uint32_t thread = system.FindProcessThread(kWindowlessHelper);
     EXPECT_EQ(thread, child.MainThreadId());
