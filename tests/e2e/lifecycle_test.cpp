@@ -32,6 +32,12 @@ constexpr DWORD kRestOfCheckMs = 8000;
 constexpr DWORD kWindowGoneMs = 30000;
 constexpr DWORD kExitAfterWindowMs = 5000;
 constexpr DWORD kEndOfSessionMs = 120000;
+// A close that an operator reported from a slow machine, counted from the
+// launch: the watched program stops answering for a few seconds before the
+// first check is due, and the window is closed while it does not answer.
+constexpr DWORD kBusyFromMs = 8000;
+constexpr unsigned kBusyForMs = 5000;
+constexpr DWORD kCloseAtMs = 11000;
 constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 
 // What another program gets when it sends the message: false when the
@@ -67,14 +73,15 @@ int EndTheSession() {
     return static_cast<int>(exitCode);
 }
 
-// A watched program whose window stays busy for kBusyMs whenever it is
-// probed and then answers that it is not well: each check that probes it
-// would stop and start it, with its companion.
+// A watched program whose window stays busy for busyMs whenever it gets a
+// null message and then answers nullAnswer: by default, that it is not well,
+// so that each check that probes it would stop and start it, with its
+// companion.
 class BusyWatchedProgram {
 public:
-    BusyWatchedProgram()
-        : process_(kHealthyHelper,
-                   "--busy-on-null " + std::to_string(kBusyMs) + " --null-answer 1"),
+    explicit BusyWatchedProgram(unsigned busyMs = kBusyMs, int nullAnswer = 1)
+        : process_(kHealthyHelper, "--busy-on-null " + std::to_string(busyMs) + " --null-answer " +
+                                       std::to_string(nullAnswer)),
           probed_(CreateEventA(nullptr, TRUE, FALSE, HelperProbedEventName(process_.Id()).c_str())),
           answered_(
               CreateEventA(nullptr, TRUE, FALSE, HelperAnsweredEventName(process_.Id()).c_str())) {}
@@ -90,6 +97,11 @@ public:
     }
     bool WaitUntilAnswered(DWORD timeoutMs) const {
         return WaitForSingleObject(answered_.Get(), timeoutMs) == WAIT_OBJECT_0;
+    }
+    // Keeps the window busy from now on, without anyone waiting for it.
+    bool MakeBusy() const {
+        const HWND window = FindWindowA(kHelperWindowClass, "qv_healthy");
+        return window && PostMessageA(window, WM_NULL, 0, 0);
     }
 
 private:
@@ -263,6 +275,43 @@ TEST_F(QuorvialLife, AClosedDuringACheckEndsWithItsWindowAndStopsAndStartsNothin
     const HANDLE marker = OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceName);
     EXPECT_EQ(marker, nullptr) << "the single-instance marker outlived the window";
     if (marker) CloseHandle(marker);
+    EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
+        << "still running " << GetTickCount64() - windowGone << " ms after its window went";
+
+    EXPECT_TRUE(sandbox.LogMessages().empty()) << "nothing was stopped or started after the close";
+    EXPECT_TRUE(watched.Running());
+    EXPECT_TRUE(companion.Running());
+    EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), HelperPath(kHealthyHelper)) << "the close saved";
+}
+
+TEST_F(QuorvialLife, AClosedWhileTheWatchedProgramDoesNotAnswerEndsWithItsWindow) {
+    // It answers that it is well, once it answers at all.
+    BusyWatchedProgram watched(kBusyForMs, 0);
+    ChildProcess companion(kWindowlessHelper);
+    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    sandbox.WriteSettings(HelperPath(kHealthyHelper), HelperPath(kWindowlessHelper), "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.Started());
+    const ULONGLONG launched = GetTickCount64();
+    const auto sleepUntil = [](ULONGLONG tick) {
+        const ULONGLONG now = GetTickCount64();
+        if (tick > now) Sleep(static_cast<DWORD>(tick - now));
+    };
+
+    // Where the window comes later than kBusyFromMs (the emulated guest),
+    // the program stops answering only then, so that the close still finds
+    // it not answering and no check under way.
+    sleepUntil(launched + kBusyFromMs);
+    ASSERT_TRUE(WaitFor([&] { return quorvial.MainWindow() != nullptr; }, kWindowGoneMs));
+    const ULONGLONG busy = GetTickCount64();
+    ASSERT_TRUE(watched.MakeBusy());
+    ASSERT_TRUE(watched.WaitUntilProbed(kAnswerMs));
+    sleepUntil(busy + kCloseAtMs - kBusyFromMs);
+    ASSERT_FALSE(watched.WaitUntilAnswered(0)) << "the close comes while it does not answer";
+    quorvial.Close();
+    ASSERT_TRUE(WaitFor([&] { return quorvial.MainWindow() == nullptr; }, kWindowGoneMs));
+    const ULONGLONG windowGone = GetTickCount64();
+    EXPECT_EQ(quorvial.TrayWindow(), nullptr) << "the icon's window outlived the main window";
     EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
         << "still running " << GetTickCount64() - windowGone << " ms after its window went";
 
