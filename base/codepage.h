@@ -6,6 +6,8 @@
 #include <string_view>
 
 std::wstring AnsiToWide(std::string_view text);
+// Text in any code page (a Windows code page number, such as CP_UTF8).
+std::wstring BytesToWide(unsigned codePage, std::string_view bytes);
 // A character that the ANSI code page has no letter for becomes '?' (the
 // code page's default), never a look-alike letter.
 std::string WideToAnsi(std::wstring_view text);

@@ -58,24 +58,15 @@ bool WriteWholeFile(const std::wstring& name, const std::string& bytes) {
            written == bytes.size() && SetEndOfFile(file.Get());
 }
 
-std::wstring Convert(UINT codePage, std::string_view bytes) {
-    if (bytes.empty()) return {};
-    const int size = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), length);
-    return wide;
-}
-
 // A byte that is not UTF-8 in a file marked as UTF-8 (an ANSI line appended
 // by some tool) is taken as the ANSI letter it is, so that no letter is lost.
 std::wstring Utf8ToWide(std::string_view bytes) {
     std::wstring wide;
     while (!bytes.empty()) {
         const std::size_t valid = Utf8Prefix(bytes);
-        wide += Convert(CP_UTF8, bytes.substr(0, valid));
+        wide += BytesToWide(CP_UTF8, bytes.substr(0, valid));
         if (valid == bytes.size()) break;
-        wide += Convert(CP_ACP, bytes.substr(valid, 1));
+        wide += BytesToWide(CP_ACP, bytes.substr(valid, 1));
         bytes.remove_prefix(valid + 1);
     }
     return wide;

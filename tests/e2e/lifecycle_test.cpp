@@ -288,7 +288,8 @@ TEST_F(QuorvialLife, AClosedWhileTheWatchedProgramDoesNotAnswerEndsWithItsWindow
     // It answers that it is well, once it answers at all.
     BusyWatchedProgram watched(kBusyForMs, 0);
     ChildProcess companion(kWindowlessHelper);
-    ASSERT_TRUE(watched.Ready() && companion.Ready());
+    ASSERT_TRUE(watched.Ready()) << watched.Failure();
+    ASSERT_TRUE(companion.Ready()) << companion.Failure();
     sandbox.WriteSettings(HelperPath(kHealthyHelper), HelperPath(kWindowlessHelper), "10");
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.Started());
