@@ -8,8 +8,8 @@
 # QV_TEST_WORKERS=N (default 1) makes N slots, each a display and a prefix
 # with a warm wineserver of their own, copied from one prepared prefix, for
 # tests that run side by side without seeing each other's windows, tray
-# icons, foreground or processes. A ctest COMMAND then gets
-# "-j N --resource-spec-file SLOTS" after its first word: ctest hands each
+# icons, foreground or processes. A ctest COMMAND then gets "-j N" and the
+# file that lists the slots to its resource allocation: ctest hands each
 # Wine test a slot (RESOURCE_GROUPS wine:1), and scripts/wine and the test
 # scripts take it (qv_take_wine_slot in lib.sh). The command itself, and
 # ctest's listing of the tests, run in the first slot.
@@ -124,6 +124,7 @@ if [ "$workers" -gt 1 ] && [ "${command[0]##*/}" = ctest ]; then
     done
     printf ']}]}\n'
   } >"$pool/slots.json"
+  # The option is ctest's own name for the file that lists the slots.
   command=("${command[0]}" -j "$workers" --resource-spec-file "$pool/slots.json" "${command[@]:1}")
 fi
 
