@@ -11,7 +11,7 @@
 # run it itself, so that the guest's path can be tried anywhere.
 # QV_TEST_WORKERS=N runs N Windows tests at a time in each host stage (1: one
 # after the other); QV_GUEST_WORKERS=N the same in the guest, which
-# otherwise runs one for each of its processors.
+# otherwise runs one at a time.
 #
 # Every stage that can run does, also after another has failed; a summary at
 # the end gives each stage's tests passed and failed and its time, then the
@@ -146,9 +146,13 @@ fi
 
 # The Windows tests run side by side (scripts/with-wine.sh's slots): on the
 # host QV_TEST_WORKERS at a time in each stage (qv_test_workers: by default
-# two for each processor), in the guest one for each of its processors.
+# two for each processor), in the guest one at a time. QEMU's software CPU
+# leaves the guest's two processors no room for a second test: there a
+# launch of the program takes 14 to 24 s to settle with nothing beside it,
+# and with two tests at a time the stage took 30 minutes (17 one at a time) and
+# two launches went past their 30 s limit.
 workers=$(qv_test_workers)
-guest_workers=${QV_GUEST_WORKERS:-'$(nproc)'}
+guest_workers=${QV_GUEST_WORKERS:-1}
 
 # The guest's own test runs first, alone: under QEMU's software CPU it
 # needs most of a core, and beside the Windows stages' tests it once took
