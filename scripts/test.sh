@@ -149,8 +149,7 @@ fi
 # two for each processor), in the guest one at a time. QEMU's software CPU
 # leaves the guest's two processors no room for a second test: there a
 # launch of the program takes 14 to 24 s to settle with nothing beside it,
-# and with two tests at a time the stage took 30 minutes (17 one at a time) and
-# two launches went past their 30 s limit.
+# and with two tests at a time two launches went past their 30 s limit.
 workers=$(qv_test_workers)
 guest_workers=${QV_GUEST_WORKERS:-1}
 
