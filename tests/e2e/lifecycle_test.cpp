@@ -117,6 +117,33 @@ protected:
         GetPrivateProfileStringA("Process", key, "<missing>", value, MAX_PATH, ini.c_str());
         return value;
     }
+
+    // A close of a program that watches `watched` and `companion`: its
+    // window goes, what goes with the program went before it, the process
+    // ends soon after, nothing was stopped or started, and the close saved.
+    void ExpectEndedWithItsWindowStartingNothing(QuorvialProcess& quorvial,
+                                                 const BusyWatchedProgram& watched,
+                                                 const ChildProcess& companion) {
+        if (!WaitFor([&] { return quorvial.MainWindow() == nullptr; }, kWindowGoneMs)) {
+            ADD_FAILURE() << "the main window is still there " << kWindowGoneMs
+                          << " ms after the close";
+            return;
+        }
+        const ULONGLONG windowGone = GetTickCount64();
+        EXPECT_EQ(quorvial.TrayWindow(), nullptr) << "the icon's window outlived the main window";
+        const HANDLE marker = OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceName);
+        EXPECT_EQ(marker, nullptr) << "the single-instance marker outlived the window";
+        if (marker) CloseHandle(marker);
+        EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
+            << "still running " << GetTickCount64() - windowGone << " ms after its window went";
+
+        EXPECT_TRUE(sandbox.LogMessages().empty())
+            << "nothing was stopped or started after the close";
+        EXPECT_TRUE(watched.Running());
+        EXPECT_TRUE(companion.Running());
+        EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), HelperPath(kHealthyHelper))
+            << "the close saved";
+    }
 };
 
 TEST_F(QuorvialLife, NothingStartsWhileTheSessionMayEndAndTheWatchGoesOnWhenItDoesNot) {
@@ -268,20 +295,7 @@ TEST_F(QuorvialLife, AClosedDuringACheckEndsWithItsWindowAndStopsAndStartsNothin
     ASSERT_TRUE(watched.WaitUntilProbed(kCheckWaitMs));
     ASSERT_TRUE(Send(quorvial.MainWindow(), WM_CLOSE, 0, 0, kAnswerDuringProbeMs))
         << "the close is handled while the check waits for the busy window";
-    ASSERT_TRUE(WaitFor([&] { return quorvial.MainWindow() == nullptr; }, kWindowGoneMs));
-    const ULONGLONG windowGone = GetTickCount64();
-    // What goes with the program went before its window.
-    EXPECT_EQ(quorvial.TrayWindow(), nullptr) << "the icon's window outlived the main window";
-    const HANDLE marker = OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceName);
-    EXPECT_EQ(marker, nullptr) << "the single-instance marker outlived the window";
-    if (marker) CloseHandle(marker);
-    EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
-        << "still running " << GetTickCount64() - windowGone << " ms after its window went";
-
-    EXPECT_TRUE(sandbox.LogMessages().empty()) << "nothing was stopped or started after the close";
-    EXPECT_TRUE(watched.Running());
-    EXPECT_TRUE(companion.Running());
-    EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), HelperPath(kHealthyHelper)) << "the close saved";
+    ExpectEndedWithItsWindowStartingNothing(quorvial, watched, companion);
 }
 
 TEST_F(QuorvialLife, AClosedWhileTheWatchedProgramDoesNotAnswerEndsWithItsWindow) {
@@ -310,16 +324,7 @@ TEST_F(QuorvialLife, AClosedWhileTheWatchedProgramDoesNotAnswerEndsWithItsWindow
     sleepUntil(busy + kCloseAtMs - kBusyFromMs);
     ASSERT_FALSE(watched.WaitUntilAnswered(0)) << "the close comes while it does not answer";
     quorvial.Close();
-    ASSERT_TRUE(WaitFor([&] { return quorvial.MainWindow() == nullptr; }, kWindowGoneMs));
-    const ULONGLONG windowGone = GetTickCount64();
-    EXPECT_EQ(quorvial.TrayWindow(), nullptr) << "the icon's window outlived the main window";
-    EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
-        << "still running " << GetTickCount64() - windowGone << " ms after its window went";
-
-    EXPECT_TRUE(sandbox.LogMessages().empty()) << "nothing was stopped or started after the close";
-    EXPECT_TRUE(watched.Running());
-    EXPECT_TRUE(companion.Running());
-    EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), HelperPath(kHealthyHelper)) << "the close saved";
+    ExpectEndedWithItsWindowStartingNothing(quorvial, watched, companion);
 }
 
 }  // namespace
