@@ -173,7 +173,7 @@ qv_test_workers() {
 qv_take_wine_slot() {
   qv_slot_taken_here=0
   [ -n "${QV_WINE_SLOTS:-}" ] && [ -z "${QV_WINE_SLOT_HELD:-}" ] || return 0
-  local started=$SECONDS deadline=$((SECONDS + ${QV_SLOT_WAIT_S:-600})) slot
+  local deadline=$((SECONDS + ${QV_SLOT_WAIT_S:-600})) slot
   while :; do
     for slot in "$QV_WINE_SLOTS"/[0-9]*; do
       [ -f "$slot/env" ] || continue
@@ -182,10 +182,6 @@ qv_take_wine_slot() {
         . "$slot/env"
         export QV_WINE_SLOT_HELD=${slot##*/}
         qv_slot_taken_here=1
-        # A test that waited names the wait, so that a slow one is not taken
-        # for a slow program.
-        [ $((SECONDS - started)) -lt 2 ] ||
-          echo "qv_take_wine_slot: waited $((SECONDS - started)) s for a free Wine slot" >&2
         return 0
       fi
       exec 9>&-
@@ -194,7 +190,7 @@ qv_take_wine_slot() {
       echo "qv_take_wine_slot: every Wine slot in $QV_WINE_SLOTS stayed taken" >&2
       return 1
     fi
-    sleep 0.2
+    sleep 1
   done
 }
 
