@@ -160,38 +160,21 @@ qv_test_workers() {
   echo "${QV_TEST_WORKERS:-$(($(nproc) * ${QV_WORKERS_PER_CPU:-2}))}"
 }
 
-# Inside a run of scripts/with-wine.sh (QV_WINE_SLOTS), takes a slot that no
-# other test holds and exports its DISPLAY and WINEPREFIX, so that the test
-# sees only its own windows, tray icons and processes. The slot is held by
-# the lock on its file through descriptor 9 of the calling shell, so it is
-# free again when that shell ends, however it ends; qv_slot_taken_here tells
-# the caller it holds it. The slot is taken once: whatever the test starts
-# through scripts/wine keeps the prefix the test chose (QV_WINE_SLOT_HELD).
-# ctest runs no more tests at a time than there are slots, so a wait here is
-# short; QV_SLOT_WAIT_S bounds it all the same. Outside such a run, the
-# caller's environment stays as it is.
+# Inside a test that ctest's resource allocation handed a slot of
+# scripts/with-wine.sh (CTEST_RESOURCE_GROUP_0_WINE, "id:N,slots:1"), exports
+# that slot's DISPLAY and WINEPREFIX, so that the test sees only its own
+# windows, tray icons and processes. The slot is taken once: whatever the
+# test starts through scripts/wine keeps the prefix the test chose. Outside
+# such a run, the caller's environment stays as it is.
 qv_take_wine_slot() {
-  qv_slot_taken_here=0
-  [ -n "${QV_WINE_SLOTS:-}" ] && [ -z "${QV_WINE_SLOT_HELD:-}" ] || return 0
-  local deadline=$((SECONDS + ${QV_SLOT_WAIT_S:-600})) slot
-  while :; do
-    for slot in "$QV_WINE_SLOTS"/[0-9]*; do
-      [ -f "$slot/env" ] || continue
-      exec 9>>"$slot/lock"
-      if flock -n 9; then
-        . "$slot/env"
-        export QV_WINE_SLOT_HELD=${slot##*/}
-        qv_slot_taken_here=1
-        return 0
-      fi
-      exec 9>&-
-    done
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "qv_take_wine_slot: every Wine slot in $QV_WINE_SLOTS stayed taken" >&2
-      return 1
-    fi
-    sleep 1
-  done
+  local group=${CTEST_RESOURCE_GROUP_0_WINE:-} id
+  [ -n "$group" ] && [ -n "${QV_WINE_SLOTS:-}" ] || return 0
+  id=${group#id:}
+  id=${id%%,*}
+  [ -f "$QV_WINE_SLOTS/$id/env" ] ||
+    { echo "qv_take_wine_slot: no Wine slot $id in $QV_WINE_SLOTS" >&2; return 1; }
+  . "$QV_WINE_SLOTS/$id/env"
+  unset CTEST_RESOURCE_GROUP_0_WINE
 }
 
 # Runs a Windows program through scripts/wine with the environment

@@ -8,11 +8,11 @@
 # QV_TEST_WORKERS=N (default 1) makes N slots, each a display and a prefix
 # with a warm wineserver of their own, copied from one prepared prefix, for
 # tests that run side by side without seeing each other's windows, tray
-# icons, foreground or processes. A ctest COMMAND then gets "-j N", so that
-# no more tests run at a time than there are slots; each Wine test takes a
-# slot that no other holds when it starts, through scripts/wine or the test
-# scripts (qv_take_wine_slot in lib.sh). The command itself runs with the
-# first slot's display and prefix.
+# icons, foreground or processes. A ctest COMMAND then gets "-j N" and the
+# file that lists the slots to its resource allocation: ctest hands each
+# Wine test a slot (RESOURCE_GROUPS wine:1), and scripts/wine and the test
+# scripts take it (qv_take_wine_slot in lib.sh). The command itself, and
+# ctest's listing of the tests, run in the first slot.
 # QV_KEEP_DISPLAY=1 uses the caller's $DISPLAY instead of a private Xvfb
 # (one slot only).
 # QV_WINEPREFIX=DIR starts from that prefix, made beforehand, and leaves it in
@@ -117,7 +117,15 @@ export QV_WINE_SLOTS=$pool QV_WINE_TEMPLATE=$template
 
 command=("$@")
 if [ "$workers" -gt 1 ] && [ "${command[0]##*/}" = ctest ]; then
-  command=("${command[0]}" -j "$workers" "${command[@]:1}")
+  {
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": ['
+    for ((i = 0; i < workers; i++)); do
+      printf '%s{"id": "%d", "slots": 1}' "$([ "$i" = 0 ] || echo ,)" "$i"
+    done
+    printf ']}]}\n'
+  } >"$pool/slots.json"
+  # The option is ctest's own name for the file that lists the slots.
+  command=("${command[0]}" -j "$workers" --resource-spec-file "$pool/slots.json" "${command[@]:1}")
 fi
 
 # Not exec: the slots are ended when the command is done.
