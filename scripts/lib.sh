@@ -129,7 +129,13 @@ qv_russian_locale() {
 #   is ended once links were added, so that no process of the prefix (the
 #   notification area's among them) keeps the old fonts;
 # - a crash ends the process at once, instead of waiting for a click on a
-#   dialog until the test's time limit.
+#   dialog until the test's time limit;
+# - Wine places, shows and hides its windows itself, as Windows does, instead
+#   of leaving that to an X window manager ("Managed" off). The virtual
+#   displays run none: there every hide of a window, and every removal of a
+#   tray icon, waited 2 s for a window manager's answer that never came
+#   (WINEDEBUG=+event shows "wait_for_withdrawn_state ... wait timed out"),
+#   which Windows never makes a program wait.
 # The caller's WINEPREFIX is left as it was.
 qv_prepare_prefix() {
   local -x WINEPREFIX=$1
@@ -149,6 +155,7 @@ qv_prepare_prefix() {
   fi
   qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f ||
     true
+  qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f || true
 }
 
 # The number of tests that run side by side, each with a display and a prefix
