@@ -11,7 +11,7 @@
 # run it itself, so that the guest's path can be tried anywhere.
 # QV_TEST_WORKERS=N runs N Windows tests at a time in each host stage (1: one
 # after the other); QV_GUEST_WORKERS=N the same in the guest, which
-# otherwise runs one at a time.
+# otherwise runs one for each of its two processors.
 #
 # Every stage that can run does, also after another has failed; a summary at
 # the end gives each stage's tests passed and failed and its time, then the
@@ -35,14 +35,19 @@ jobs=${QV_JOBS:-$(nproc)}
 "$root/scripts/setup.sh" || { echo "the packages could not be installed"; exit 1; }
 
 # A machine without the guest's image (scripts/guest/) builds it while the
-# rest compiles: it mostly waits on package downloads and unpacking. It is
-# ended with this script, whatever ends it.
+# rest compiles: it mostly waits on package downloads and unpacking. Where
+# the i686 stage runs on this host, the image is needed only by the guest's
+# own test at the end, so it yields the processors to the compiles and the
+# Windows tests, whose waits have deadlines. It is ended with this script,
+# whatever ends it.
 mkdir -p "$build/logs"
+image_niceness=0
+if [ "$i686_guest" = 0 ] && qv_wine32_runs; then image_niceness=10; fi
 # setsid gives it a process group of its own, so that its children go too.
 # Its exit status goes to a file: the stage that waits for it runs in a shell
 # of its own, which cannot wait for another's child.
 rm -f "$build/guest-image.status"
-setsid bash -c '"$1" >"$2.log" 2>&1; echo $? >"$2.status"' image \
+setsid nice -n "$image_niceness" bash -c '"$1" >"$2.log" 2>&1; echo $? >"$2.status"' image \
   "$root/scripts/guest/build-image.sh" "$build/guest-image" &
 image_pid=$!
 trap 'kill -- -"$image_pid" 2>/dev/null' EXIT
@@ -146,37 +151,41 @@ fi
 
 # The Windows tests run side by side (scripts/with-wine.sh's slots): on the
 # host QV_TEST_WORKERS at a time in each stage (qv_test_workers: by default
-# two for each processor), in the guest one at a time. QEMU's software CPU
-# leaves the guest's two processors no room for a second test: there a
-# launch of the program takes 14 to 24 s to settle with nothing beside it,
-# and with two tests at a time two launches went past their 30 s limit.
+# two for each processor), in the guest one for each of its two
+# processors: under QEMU's software CPU a launch of a Windows program is
+# work for the processors, not waiting.
 workers=$(qv_test_workers)
-guest_workers=${QV_GUEST_WORKERS:-1}
+guest_workers=${QV_GUEST_WORKERS:-2}
 
-# The guest's own test runs first, alone: under QEMU's software CPU it
-# needs most of a core, and beside the Windows stages' tests it once took
-# longer than its limit. Then the i686 stage and the x86_64 stage, which
-# share nothing, run at the same time: the first in the background with its
-# output in a file, shown when both are done, the second here.
+# The i686 stage and the x86_64 stage, which share nothing, run at the same
+# time: the first in the background with its output in a file, shown when
+# both are done, the second here. The guest's own test runs after them,
+# alone: under QEMU's software CPU it needs most of a core, and beside the
+# Windows stages' tests it once took longer than its limit. Where the i686
+# stage runs on this host, the guest's image is meanwhile built beside the
+# stages, instead of holding them up.
+guest_image_ready() {
+  while kill -0 "$image_pid" 2>/dev/null; do sleep 5; done
+  [ "$(cat "$build/guest-image.status" 2>/dev/null || echo 1)" = 0 ]
+}
+
 guest_harness() {
   # The guest must work on every host, not only where the i686 build needs it.
   echo "== guest: a 32-bit program in the emulated guest (harness test)"
-  local start image_rc
+  local start ready=0
   start=$(date +%s)
-  while kill -0 "$image_pid" 2>/dev/null; do sleep 5; done
-  image_rc=$(cat "$build/guest-image.status" 2>/dev/null || echo 1)
+  guest_image_ready && ready=1
   cat "$build/guest-image.log"
-  if [ "$image_rc" = 0 ]; then
+  if [ "$ready" = 1 ]; then
     "$root/tests/guest/harness_test.sh"
     record_one "guest harness" "$start" $?
   else
     record "guest harness" "$start" 0 1 "the guest's image could not be built"
   fi
 }
-guest_harness
 
 i686_lane() {
-  local start image_rc
+  local start
   # The shipped target is i686. Some hosts cannot execute 32-bit Linux
   # binaries at all and so have no 32-bit Wine; there its Wine tests run in
   # the guest, under QEMU's software CPU. That is several times slower, so
@@ -192,8 +201,7 @@ i686_lane() {
       ctest --test-dir "$build/i686" --output-on-failure -O "$build/logs/i686.log" --timeout 300
     record_ctest i686 "$start" "$build/logs/i686.log" $?
   else
-    image_rc=$(cat "$build/guest-image.status" 2>/dev/null || echo 1)
-    if [ "$image_rc" != 0 ]; then
+    if ! guest_image_ready; then
       record i686 "$start" 0 1 "no guest to run it in"
       return
     fi
@@ -203,9 +211,9 @@ i686_lane() {
       echo "== i686: this host cannot run 32-bit Wine; Wine tests in the emulated guest, all but the soak test"
     fi
     # ctest gets an hour in the guest (QV_GUEST_LIMIT seconds), QEMU 5
-    # minutes more: about 17 minutes were needed one test at a time on an
-    # idle machine, and a busy one took over 40. QEMU, not Wine, holds this
-    # pipe: the guest's output is the serial console.
+    # minutes more: one test at a time on a busy machine once took over 40
+    # minutes, two at a time on an idle one take about ten. QEMU, not Wine,
+    # holds this pipe: the guest's output is the serial console.
     "$root/scripts/guest/in-guest.sh" "${QV_GUEST_LIMIT:-3600}" "$root" "$build/i686" -- \
       sh -c "QV_TEST_WORKERS=$guest_workers exec \"\$@\"" guest \
       "$root/scripts/with-wine.sh" win32 \
@@ -232,6 +240,8 @@ fi
 wait "$i686_lane_pid"
 echo
 cat "$build/logs/i686-lane.out"
+echo
+guest_harness
 
 echo
 echo "== summary (times include each Windows build; the i686 and x86_64 stages ran at the same time)"
