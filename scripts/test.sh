@@ -44,13 +44,25 @@ mkdir -p "$build/logs"
 image_niceness=0
 if [ "$i686_guest" = 0 ] && qv_wine32_runs; then image_niceness=10; fi
 # setsid gives it a process group of its own, so that its children go too.
-# Its exit status goes to a file: the stage that waits for it runs in a shell
-# of its own, which cannot wait for another's child.
+# Its exit status goes to a file, whole or not at all: the stage that waits
+# for it runs in a shell of its own, which cannot wait for another's child.
 rm -f "$build/guest-image.status"
-setsid nice -n "$image_niceness" bash -c '"$1" >"$2.log" 2>&1; echo $? >"$2.status"' image \
+setsid nice -n "$image_niceness" bash -c \
+  '"$1" >"$2.log" 2>&1; echo $? >"$2.status.new"; mv "$2.status.new" "$2.status"' image \
   "$root/scripts/guest/build-image.sh" "$build/guest-image" &
 image_pid=$!
-trap 'kill -- -"$image_pid" 2>/dev/null' EXIT
+i686_lane_pid=""
+# Ends what this script started in the background and has not seen end. A
+# PID that has ended soon belongs to another process: PIDs wrap around within
+# minutes on a busy machine (32768 of them here), and a signal to a stale
+# PID or process group could reach a stranger, such as the wineserver
+# of a test that runs beside this script.
+end_background() {
+  [ -e "$build/guest-image.status" ] || kill -- -"$image_pid" 2>/dev/null
+  [ -z "$i686_lane_pid" ] || kill "$i686_lane_pid" 2>/dev/null
+  return 0
+}
+trap end_background EXIT
 
 # The summary's lines, one a stage, in the order of the stages (the first
 # field); stages that run at the same time write them from their own shells.
@@ -165,7 +177,7 @@ guest_workers=${QV_GUEST_WORKERS:-2}
 # stage runs on this host, the guest's image is meanwhile built beside the
 # stages, instead of holding them up.
 guest_image_ready() {
-  while kill -0 "$image_pid" 2>/dev/null; do sleep 5; done
+  while [ ! -e "$build/guest-image.status" ] && kill -0 "$image_pid" 2>/dev/null; do sleep 5; done
   [ "$(cat "$build/guest-image.status" 2>/dev/null || echo 1)" = 0 ]
 }
 
@@ -224,7 +236,6 @@ i686_lane() {
 }
 i686_lane >"$build/logs/i686-lane.out" 2>&1 </dev/null &
 i686_lane_pid=$!
-trap 'kill -- -"$image_pid" 2>/dev/null; kill "$i686_lane_pid" 2>/dev/null' EXIT
 echo "== i686 runs in the background; its output follows the x86_64 stage's"
 
 start=$(($(date +%s) - ${build_seconds[x86_64]}))
@@ -238,6 +249,7 @@ else
 fi
 
 wait "$i686_lane_pid"
+i686_lane_pid=""
 echo
 cat "$build/logs/i686-lane.out"
 echo
