@@ -76,17 +76,46 @@ qv_build_product() {
   cmake --build "$1/$2" --target quorvial -j "${QV_JOBS:-$(nproc)}"
 }
 
+# Prints the path of qv-wm-state (scripts/wm-state.cpp), which keeps the
+# window state of a display that runs no window manager, so that Wine does
+# not wait 2 s for one at every hide of a window. It is built on first use
+# into the build folder, or taken from QV_WM_STATE (the emulated guest, which
+# has no compiler, gets the host's). Prints nothing, with a warning, where it
+# cannot be had: the windows then work as before, only more slowly.
+qv_wm_state_helper() {
+  local out=${QV_WM_STATE:-${QV_BUILD_DIR:-$qv_root/build}/tools/qv-wm-state}
+  local source=$qv_root/scripts/wm-state.cpp
+  if command -v c++ >/dev/null 2>&1 && { [ ! -x "$out" ] || [ "$source" -nt "$out" ]; }; then
+    mkdir -p "$(dirname "$out")"
+    # Both Windows stages start at once: one builds while the other waits.
+    (
+      flock 9
+      if [ ! -x "$out" ] || [ "$source" -nt "$out" ]; then
+        c++ -std=c++17 -O2 -Wall -Wextra -Werror -o "$out.new" "$source" -lX11 && mv "$out.new" "$out"
+      fi
+    ) 9>"$out.lock" >&2
+  fi
+  if [ -x "$out" ]; then
+    echo "$out"
+  else
+    echo "qv_wm_state_helper: no $out; windows hide with Wine's 2 s wait" >&2
+  fi
+}
+
 # Starts a virtual X display of its own and prints its number and the PID
 # of its server, on one line: the caller exports DISPLAY=:NUMBER and ends the
-# server with qv_stop_wine.
+# server with qv_stop_wine. The display's window states are kept
+# (qv_wm_state_helper), by a program that ends with the display.
 qv_start_xvfb() {
-  local fifo display
+  local fifo display helper
+  helper=$(qv_wm_state_helper)
   fifo=$(mktemp -u /tmp/quorvial-xvfb.XXXXXX)
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 </dev/null &
   local pid=$!
   read -r display <"$fifo"
   rm -f "$fifo"
+  [ -z "$helper" ] || "$helper" ":$display" >/dev/null 2>&1 </dev/null &
   echo "$display $pid"
 }
 
@@ -129,13 +158,7 @@ qv_russian_locale() {
 #   is ended once links were added, so that no process of the prefix (the
 #   notification area's among them) keeps the old fonts;
 # - a crash ends the process at once, instead of waiting for a click on a
-#   dialog until the test's time limit;
-# - Wine places, shows and hides its windows itself, as Windows does, instead
-#   of leaving that to an X window manager ("Managed" off). The virtual
-#   displays run none: there every hide of a window, and every removal of a
-#   tray icon, waited 2 s for a window manager's answer that never came
-#   (WINEDEBUG=+event shows "wait_for_withdrawn_state ... wait timed out"),
-#   which Windows never makes a program wait.
+#   dialog until the test's time limit.
 # The caller's WINEPREFIX is left as it was.
 qv_prepare_prefix() {
   local -x WINEPREFIX=$1
@@ -155,7 +178,6 @@ qv_prepare_prefix() {
   fi
   qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f ||
     true
-  qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f || true
 }
 
 # The number of tests that run side by side, each with a display and a prefix

@@ -7,7 +7,7 @@ packages=(
   cmake make g++ clang libclang-rt-14-dev clang-format git
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps libx11-dev imagemagick
   googletest locales fonts-wine zip unzip
   qemu-system-x86 mmdebstrap e2fsprogs
 )
