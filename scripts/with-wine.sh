@@ -124,8 +124,11 @@ if [ "$workers" -gt 1 ] && [ "${command[0]##*/}" = ctest ]; then
     done
     printf ']}]}\n'
   } >"$pool/slots.json"
-  # The option is ctest's own name for the file that lists the slots.
-  command=("${command[0]}" -j "$workers" --resource-spec-file "$pool/slots.json" "${command[@]:1}")
+  # ctest's option that hands it the file of slots, as its own help names it.
+  slots_option=$("${command[0]}" --help | grep -m 1 -o -e '--resource-[a-z]*-file')
+  [ -n "$slots_option" ] ||
+    { echo "with-wine.sh: ${command[0]} offers no option for a file of resources" >&2; exit 2; }
+  command=("${command[0]}" -j "$workers" "$slots_option" "$pool/slots.json" "${command[@]:1}")
 fi
 
 # Not exec: the slots are ended when the command is done.
