@@ -125,9 +125,12 @@ if [ "$workers" -gt 1 ] && [ "${command[0]##*/}" = ctest ]; then
     printf ']}]}\n'
   } >"$pool/slots.json"
   # ctest's option that hands it the file of slots, as its own help names it.
-  slots_option=$("${command[0]}" --help | grep -m 1 -o -e '--resource-[a-z]*-file')
-  [ -n "$slots_option" ] ||
+  # The help is read whole: a reader that stopped at the first match could
+  # end ctest by SIGPIPE in the middle of its help, and did in the guest.
+  help=$("${command[0]}" --help)
+  [[ $help =~ --resource-[a-z]*-file ]] ||
     { echo "with-wine.sh: ${command[0]} offers no option for a file of resources" >&2; exit 2; }
+  slots_option=${BASH_REMATCH[0]}
   command=("${command[0]}" -j "$workers" "$slots_option" "$pool/slots.json" "${command[@]:1}")
 fi
 
