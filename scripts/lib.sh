@@ -128,12 +128,13 @@ qv_wine_env() {
 }
 
 # A Russian locale (code page 1251, as on the Windows the window was laid out
-# for), made in $1/locale without touching the system. Prints the
+# for), made in $1/locale (or in QV_LOCALE_DIR: the emulated guest's image
+# holds one) without touching the system. Prints the
 # environment that gives it to Wine, which reads the locale per process, one
 # assignment a line: pass them with env, as a running shell cannot switch to
 # a locale it had no LOCPATH for when it started.
 qv_russian_locale() {
-  local dir=$1/locale
+  local dir=${QV_LOCALE_DIR:-$1/locale}
   mkdir -p "$dir"
   # The test command's stages start at once and share it: one makes it while
   # the other waits, instead of reading it half made.
@@ -159,11 +160,22 @@ qv_russian_locale() {
 #   notification area's among them) keeps the old fonts;
 # - a crash ends the process at once, instead of waiting for a click on a
 #   dialog until the test's time limit.
-# The caller's WINEPREFIX is left as it was.
+# A prefix that this same preparation already made ready, with the same
+# environment and the same fonts to link, is left as it is: the emulated
+# guest's image holds one, and every Wine start there costs seconds. The
+# caller's WINEPREFIX is left as it was.
 qv_prepare_prefix() {
   local -x WINEPREFIX=$1
   shift
   local source=/usr/share/wine/fonts target=$WINEPREFIX/drive_c/windows/Fonts font added=0
+  local stamp=$WINEPREFIX/.quorvial-prepared made
+  made=$({
+    declare -f qv_prepare_prefix qv_quiet_wine
+    printf '%s\n' "$@"
+    ls -A "$source" 2>/dev/null
+  } | sha256sum | cut -d' ' -f1)
+  [ "$(cat "$stamp" 2>/dev/null)" = "$made" ] && return 0
+  rm -f "$stamp"
   qv_quiet_wine "$@" cmd /c exit || true
   if [ -d "$source" ] && [ -d "$target" ]; then
     for font in "$source"/*; do
@@ -176,8 +188,9 @@ qv_prepare_prefix() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
   fi
-  qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f ||
-    true
+  qv_quiet_wine "$@" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f &&
+    echo "$made" >"$stamp"
+  return 0
 }
 
 # The number of tests that run side by side, each with a display and a prefix

@@ -7,7 +7,8 @@
 # Debian's packages only, with the same sources as the host's apt: as an amd64
 # system, every package script runs on the host, even one that cannot run
 # 32-bit code. The tree becomes an ext4 image without mounting anything, and
-# one boot then makes the 32-bit Wine prefix the test runs start from.
+# one boot then makes the 32-bit Wine prefix the test runs start from, ready
+# for them, and their locale (make-prefix.sh).
 #
 # The image is kept outside any clone (QV_GUEST_CACHE, /var/cache/quorvial by
 # default), keyed by a hash of the files that make it, so that a fresh clone
@@ -17,12 +18,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 cache=${QV_GUEST_CACHE:-/var/cache/quorvial}
-# Every file that makes the image, the boot of run.sh included, and the Wine
-# environment that make-prefix.sh takes from lib.sh (the rest of lib.sh may
+# Every file that makes the image, the boot of run.sh included, and what
+# make-prefix.sh takes from lib.sh and scripts/wine (the rest of lib.sh may
 # change without a new image).
 key=$({
-  cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" "$here/run.sh"
-  declare -f qv_wine_env
+  cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" "$here/run.sh" "$here/../wine"
+  declare -f qv_wine_env qv_russian_locale qv_prepare_prefix qv_quiet_wine qv_take_wine_slot qv_wine32_runs
 } | sha256sum | cut -c1-16)
 dir=$cache/guest-$key
 [ -f "$dir/ready" ] && { echo "$dir"; exit 0; }
@@ -65,11 +66,9 @@ mke2fs -q -t ext4 -L quorvial -d "$work/root" "$work/disk.img" "${size}M" >&2
 rm -rf "$work/root"
 echo "guest image: root file system ready after $(($(date +%s) - started))s; making the Wine prefix" >&2
 
-mkdir "$work/share"
-{
-  declare -f qv_wine_env
-  cat "$here/make-prefix.sh"
-} >"$work/share/job.sh"
+mkdir -p "$work/share/scripts"
+cp "$here/../lib.sh" "$here/../wine" "$work/share/scripts/"
+cp "$here/make-prefix.sh" "$work/share/job.sh"
 if ! "$here/run.sh" --write "$work" 1800 "$work/share" >&2; then
   echo "guest image: making the Wine prefix failed; end of the guest's console:" >&2
   tail -n 40 "$work/share/console.log" >&2 || true

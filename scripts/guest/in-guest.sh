@@ -6,8 +6,9 @@
 # build/ directory inside it) is copied onto the guest's own disk at the same
 # path: CTest files name absolute paths, and a 32-bit program run straight
 # from the shared folder crashes. COMMAND runs there as root with the
-# guest's ready 32-bit Wine prefix in QV_WINEPREFIX, which
-# scripts/with-wine.sh then uses, and is ended after LIMIT seconds. The
+# guest's ready 32-bit Wine prefix in QV_WINEPREFIX and its Russian locale
+# in QV_LOCALE_DIR, which scripts/with-wine.sh then uses, and is ended after
+# LIMIT seconds. The
 # guest itself gets a few minutes more for booting and copying before QEMU
 # is ended, so that a hung guest cannot hang the caller either.
 set -euo pipefail
@@ -48,7 +49,7 @@ done
 {
   echo 'set -u'
   echo 'if [ -f /share/files.tar ]; then tar -C / -xf /share/files.tar || exit 1; fi'
-  echo 'export QV_WINEPREFIX=/root/prefix-win32'
+  echo 'export QV_WINEPREFIX=/root/prefix-win32 QV_LOCALE_DIR=/root/locale'
   printf 'cd %q 2>/dev/null || cd /\n' "$PWD"
   printf 'exec timeout --kill-after=30 %q' "$limit"
   printf ' %q' "$@"

@@ -1,17 +1,25 @@
 # Runs once in the guest, when its image is built: the 32-bit Wine prefix
-# that every test run starts from, since making one there takes minutes.
-# What each run adds to it (fonts, code page, no crash dialog) is
-# scripts/with-wine.sh's, as on the host. wineboot's own exit code says
-# little, so the prefix is judged by a program run in it. qv_wine_env comes
-# from scripts/lib.sh, put before this file by build-image.sh.
+# that every test run starts from, made ready as scripts/with-wine.sh makes
+# one ready (fonts, code page, no crash dialog), and the Russian locale the
+# runs use, since each costs a minute there under a busy machine's load.
+# scripts/with-wine.sh then finds both ready (QV_WINEPREFIX and
+# QV_LOCALE_DIR, which in-guest.sh sets) and leaves them as they are.
+# wineboot's own exit code says little, so the prefix is judged by a program
+# run in it. build-image.sh puts scripts/lib.sh and scripts/wine beside this
+# file, in /share/scripts.
 set -eux
+. /share/scripts/lib.sh
 qv_wine_env win32 /root/prefix-win32
 /usr/lib/wine/wine --version
+mapfile -t russian < <(QV_LOCALE_DIR=/root/locale qv_russian_locale /root)
 Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=:7
 wineboot -i || echo "wineboot: exit code $?"
 wine cmd /c exit 0
 wineserver -w
+qv_prepare_prefix "$WINEPREFIX" "${russian[@]}"
+wineserver -w
 kill "$xvfb"
 test -f "$WINEPREFIX/system.reg"
+test -s "$WINEPREFIX/.quorvial-prepared"
