@@ -20,9 +20,12 @@ rm -f "$share/rc" "$share/console.log"
 : >"$share/log"
 # No network, no display: the job gets only the shared folder. smap=off,
 # because with it on QEMU 7.2's software CPU kills every 32-bit Wine process
-# (the guest kernel oopses at an iret).
+# (the guest kernel oopses at an iret). No erms or fsrm: with them the
+# guest's kernel and C library copy memory with "rep movsb", which the
+# software CPU carries out one byte at a time; without them a Wine start
+# takes a tenth less time and reading files a quarter.
 timeout --kill-after=30 "$limit" qemu-system-x86_64 \
-  -accel tcg -cpu max,smap=off -m 2048 -smp 2 \
+  -accel tcg -cpu max,smap=off,-erms,-fsrm -m 2048 -smp 2 \
   -display none -monitor none -serial "file:$share/console.log" \
   -no-reboot -nic none $snapshot \
   -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
