@@ -41,8 +41,10 @@ jobs=${QV_JOBS:-$(nproc)}
 # Windows tests, whose waits have deadlines. It is ended with this script,
 # whatever ends it.
 mkdir -p "$build/logs"
+i686_on_host=0
+if [ "$i686_guest" = 0 ] && qv_wine32_runs; then i686_on_host=1; fi
 image_niceness=0
-if [ "$i686_guest" = 0 ] && qv_wine32_runs; then image_niceness=10; fi
+[ "$i686_on_host" = 0 ] || image_niceness=10
 # setsid gives it a process group of its own, so that its children go too.
 # Its exit status goes to a file, whole or not at all: the stage that waits
 # for it runs in a shell of its own, which cannot wait for another's child.
@@ -139,28 +141,6 @@ else
 fi
 # --- fuzz replay (end)
 
-declare -A built build_seconds
-for target in i686 x86_64; do
-  echo "== $target: Windows build"
-  start=$(date +%s)
-  if qv_configure "$build" "$target" && cmake --build "$build/$target" -j "$jobs" &&
-    "$root/scripts/check-imports.sh" "$build/$target"; then
-    built[$target]=1
-  else
-    built[$target]=0
-  fi
-  build_seconds[$target]=$(($(date +%s) - start))
-done
-
-echo "== release archives"
-start=$(date +%s)
-if [ "${built[i686]}" = 1 ] && [ "${built[x86_64]}" = 1 ]; then
-  QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/tests/package/package_test.sh"
-  record_one "archives" "$start" $?
-else
-  record "archives" "$start" 0 1 "not run: a Windows build failed"
-fi
-
 # The Windows tests run side by side (scripts/with-wine.sh's slots): on the
 # host QV_TEST_WORKERS at a time in each stage (qv_test_workers: by default
 # two for each processor), in the guest one for each of its two
@@ -207,7 +187,7 @@ i686_lane() {
   start=$(($(date +%s) - ${build_seconds[i686]}))
   if [ "${built[i686]}" != 1 ]; then
     record i686 "$start" 0 1 "build failed"
-  elif [ "$i686_guest" = 0 ] && qv_wine32_runs; then
+  elif [ "$i686_on_host" = 1 ]; then
     echo "== i686: all tests under 32-bit Wine on this host (win32 prefixes, $workers workers)"
     QV_TEST_WORKERS=$workers "$root/scripts/with-wine.sh" win32 \
       ctest --test-dir "$build/i686" --output-on-failure -O "$build/logs/i686.log" --timeout 300
@@ -238,9 +218,32 @@ i686_lane() {
     record_ctest "i686 (guest)" "$start" "$build/logs/i686.log" "${PIPESTATUS[0]}"
   fi
 }
-i686_lane >"$build/logs/i686-lane.out" 2>&1 </dev/null &
-i686_lane_pid=$!
-echo "== i686 runs in the background; its output follows the x86_64 stage's"
+start_i686_lane() {
+  i686_lane >"$build/logs/i686-lane.out" 2>&1 </dev/null &
+  i686_lane_pid=$!
+  echo "== i686 runs in the background; its output follows the x86_64 stage's"
+}
+
+# Where the i686 tests run in the guest, its stage is the longest by far:
+# it starts as soon as its build is there, and the x86_64 build yields the
+# processors to the guest's start.
+declare -A built build_seconds
+for target in i686 x86_64; do
+  echo "== $target: Windows build"
+  start=$(date +%s)
+  niceness=0
+  [ "$i686_on_host" = 1 ] || [ "$target" = i686 ] || niceness=10
+  if qv_configure "$build" "$target" && nice -n "$niceness" cmake --build "$build/$target" -j "$jobs" &&
+    "$root/scripts/check-imports.sh" "$build/$target"; then
+    built[$target]=1
+  else
+    built[$target]=0
+  fi
+  build_seconds[$target]=$(($(date +%s) - start))
+  [ "$target" = x86_64 ] || [ "$i686_on_host" = 1 ] || start_i686_lane
+done
+
+[ -n "$i686_lane_pid" ] || start_i686_lane
 
 start=$(($(date +%s) - ${build_seconds[x86_64]}))
 if [ "${built[x86_64]}" != 1 ]; then
@@ -258,6 +261,18 @@ echo
 cat "$build/logs/i686-lane.out"
 echo
 guest_harness
+
+# Last: making the archives configures both builds again, and the guest's
+# stage copies the i686 build into the guest only once the guest's image is
+# there, which on a new machine can be long after the builds.
+echo "== release archives"
+start=$(date +%s)
+if [ "${built[i686]}" = 1 ] && [ "${built[x86_64]}" = 1 ]; then
+  QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/tests/package/package_test.sh"
+  record_one "archives" "$start" $?
+else
+  record "archives" "$start" 0 1 "not run: a Windows build failed"
+fi
 
 echo
 echo "== summary (times include each Windows build; the i686 and x86_64 stages ran at the same time)"
