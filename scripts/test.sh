@@ -11,7 +11,7 @@
 # run it itself, so that the guest's path can be tried anywhere.
 # QV_TEST_WORKERS=N runs N Windows tests at a time in each host stage (1: one
 # after the other); QV_GUEST_WORKERS=N the same in the guest, which
-# otherwise runs one for each of its two processors.
+# otherwise runs three on its two processors.
 #
 # Every stage that can run does, also after another has failed; a summary at
 # the end gives each stage's tests passed and failed and its time, then the
@@ -143,11 +143,13 @@ fi
 
 # The Windows tests run side by side (scripts/with-wine.sh's slots): on the
 # host QV_TEST_WORKERS at a time in each stage (qv_test_workers: by default
-# two for each processor), in the guest one for each of its two
-# processors: under QEMU's software CPU a launch of a Windows program is
-# work for the processors, not waiting.
+# two for each processor), in the guest three on its two processors: under
+# QEMU's software CPU a launch of a Windows program is mostly work for the
+# processors, yet the tests also wait for checks and windows. On two
+# processors three took 934 s where two took 1091 s with one processor kept
+# busy, and 463 s where two took 559 s without.
 workers=$(qv_test_workers)
-guest_workers=${QV_GUEST_WORKERS:-2}
+guest_workers=${QV_GUEST_WORKERS:-3}
 
 # The i686 stage and the x86_64 stage, which share nothing, run at the same
 # time: the first in the background with its output in a file, shown when
