@@ -226,16 +226,15 @@ start_i686_lane() {
   echo "== i686 runs in the background; its output follows the x86_64 stage's"
 }
 
-# Where the i686 tests run in the guest, its stage is the longest by far:
-# it starts as soon as its build is there, and the x86_64 build yields the
-# processors to the guest's start.
+# Where the i686 tests run in the guest, their stage is the longest by far:
+# it starts as soon as their build is there. (The x86_64 build does not
+# yield to it: at a lower priority it got next to nothing of processors
+# that the guest keeps busy, and its stage came after the guest's.)
 declare -A built build_seconds
 for target in i686 x86_64; do
   echo "== $target: Windows build"
   start=$(date +%s)
-  niceness=0
-  [ "$i686_on_host" = 1 ] || [ "$target" = i686 ] || niceness=10
-  if qv_configure "$build" "$target" && nice -n "$niceness" cmake --build "$build/$target" -j "$jobs" &&
+  if qv_configure "$build" "$target" && cmake --build "$build/$target" -j "$jobs" &&
     "$root/scripts/check-imports.sh" "$build/$target"; then
     built[$target]=1
   else
