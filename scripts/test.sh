@@ -206,10 +206,10 @@ i686_lane() {
     fi
     # ctest gets an hour in the guest (QV_GUEST_LIMIT seconds), QEMU 5
     # minutes more: one test at a time on a busy machine once took over 40
-    # minutes, two at a time on an idle one take about ten. QEMU, not Wine,
-    # holds this pipe: the guest's output is the serial console. The guest
-    # has no compiler: the keeper of its displays' window states is built
-    # here and handed over.
+    # minutes, three at a time on an idle one take about eight. QEMU, not
+    # Wine, holds this pipe: the guest's output is the serial console. The
+    # guest has no compiler: the keeper of its displays' window states is
+    # built here and handed over.
     local tools=() wm_state
     wm_state=$(qv_wm_state_helper) && [ -n "$wm_state" ] && tools=("$(dirname "$wm_state")")
     "$root/scripts/guest/in-guest.sh" "${QV_GUEST_LIMIT:-3600}" "$root" "$build/i686" "${tools[@]}" -- \
