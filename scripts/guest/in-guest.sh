@@ -8,9 +8,9 @@
 # from the shared folder crashes. COMMAND runs there as root with the
 # guest's ready 32-bit Wine prefix in QV_WINEPREFIX and its Russian locale
 # in QV_LOCALE_DIR, which scripts/with-wine.sh then uses, and is ended after
-# LIMIT seconds. The
-# guest itself gets a few minutes more for booting and copying before QEMU
-# is ended, so that a hung guest cannot hang the caller either.
+# LIMIT seconds. The guest itself gets a few minutes more for booting and
+# copying before QEMU is ended, so that a hung guest cannot hang the caller
+# either.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 limit=$1

@@ -4,9 +4,10 @@
 # runs use, since each costs a minute there under a busy machine's load.
 # scripts/with-wine.sh then finds both ready (QV_WINEPREFIX and
 # QV_LOCALE_DIR, which in-guest.sh sets) and leaves them as they are.
-# wineboot's own exit code says little, so the prefix is judged by a program
-# run in it. build-image.sh puts scripts/lib.sh and scripts/wine beside this
-# file, in /share/scripts.
+# wineboot's own exit code says little, so the prefix is judged by the
+# preparation's stamp, which it writes only once a program ran in the prefix.
+# build-image.sh puts scripts/lib.sh and scripts/wine beside this file, in
+# /share/scripts.
 set -eux
 . /share/scripts/lib.sh
 qv_wine_env win32 /root/prefix-win32
@@ -16,8 +17,6 @@ Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=:7
 wineboot -i || echo "wineboot: exit code $?"
-wine cmd /c exit 0
-wineserver -w
 qv_prepare_prefix "$WINEPREFIX" "${russian[@]}"
 wineserver -w
 kill "$xvfb"
