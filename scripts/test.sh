@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the pure core natively under ASan and
-# UBSan, then both Windows builds under Wine, at the same time. The x86_64
+# UBSan, and both Windows builds under Wine, at the same time. The x86_64
 # build runs here under 64-bit Wine. The i686 build runs here under 32-bit
 # Wine where this host can run it, and otherwise in an emulated Linux guest
 # that can (scripts/guest/). The Windows tests of each build run side by
@@ -35,15 +35,19 @@ jobs=${QV_JOBS:-$(nproc)}
 "$root/scripts/setup.sh" || { echo "the packages could not be installed"; exit 1; }
 
 # A machine without the guest's image (scripts/guest/) builds it while the
-# rest compiles: it mostly waits on package downloads and unpacking. Where
-# the i686 stage runs on this host, the image is needed only by the guest's
-# own test at the end, so it yields the processors to the compiles and the
-# Windows tests, whose waits have deadlines. It is ended with this script,
-# whatever ends it.
+# rest compiles. Where the i686 stage runs on this host, the image is needed
+# only by the guest's own test at the end, so it yields the processors to the
+# compiles and the Windows tests, whose waits have deadlines. Where the i686
+# stage runs in the guest, the image and the i686 build are what that stage,
+# the longest by far, waits for: the image goes first (it needs root anyway),
+# the i686 build is the first compile, and the x86_64 tests wait for the
+# image (below). At the same priority as the compiles, with one processor of
+# two kept busy, the image took 741 s. It is ended with this script, whatever
+# ends it.
 mkdir -p "$build/logs"
 i686_on_host=0
 if [ "$i686_guest" = 0 ] && qv_wine32_runs; then i686_on_host=1; fi
-image_niceness=0
+image_niceness=-10
 [ "$i686_on_host" = 0 ] || image_niceness=10
 # setsid gives it a process group of its own, so that its children go too.
 # Its exit status goes to a file, whole or not at all: the stage that waits
@@ -119,26 +123,32 @@ run_ctest() {
   ctest --output-on-failure -O "$log" "$@"
 }
 
-echo "== native: pure core with sanitizers"
-start=$(date +%s)
-if cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
-  cmake --build "$build/native" -j "$jobs"; then
-  run_ctest "$build/logs/native.log" --test-dir "$build/native" --timeout 120
-  record_ctest native "$start" "$build/logs/native.log" $?
-else
-  record native "$start" 0 1 "build failed"
-fi
+native_stage() {
+  local start
+  echo "== native: pure core with sanitizers"
+  start=$(date +%s)
+  if cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+    cmake --build "$build/native" -j "$jobs"; then
+    run_ctest "$build/logs/native.log" --test-dir "$build/native" --timeout 120
+    record_ctest native "$start" "$build/logs/native.log" $?
+  else
+    record native "$start" 0 1 "build failed"
+  fi
+}
 
 # --- fuzz replay (begin): every saved fuzz input once; scripts/fuzz.sh fuzzes anew
-echo "== fuzz: replay of the saved corpus"
-start=$(date +%s)
-if qv_configure_fuzz "$build/fuzz" &&
-  cmake --build "$build/fuzz" -j "$jobs" --target qv_fuzzers; then
-  run_ctest "$build/logs/fuzz.log" --test-dir "$build/fuzz" --timeout 120 -L fuzz --no-tests=error
-  record_ctest "fuzz replay" "$start" "$build/logs/fuzz.log" $?
-else
-  record "fuzz replay" "$start" 0 1 "build failed"
-fi
+fuzz_stage() {
+  local start
+  echo "== fuzz: replay of the saved corpus"
+  start=$(date +%s)
+  if qv_configure_fuzz "$build/fuzz" &&
+    cmake --build "$build/fuzz" -j "$jobs" --target qv_fuzzers; then
+    run_ctest "$build/logs/fuzz.log" --test-dir "$build/fuzz" --timeout 120 -L fuzz --no-tests=error
+    record_ctest "fuzz replay" "$start" "$build/logs/fuzz.log" $?
+  else
+    record "fuzz replay" "$start" 0 1 "build failed"
+  fi
+}
 # --- fuzz replay (end)
 
 # The Windows tests run side by side (scripts/with-wine.sh's slots): on the
@@ -226,12 +236,9 @@ start_i686_lane() {
   echo "== i686 runs in the background; its output follows the x86_64 stage's"
 }
 
-# Where the i686 tests run in the guest, their stage is the longest by far:
-# it starts as soon as their build is there. (The x86_64 build does not
-# yield to it: at a lower priority it got next to nothing of processors
-# that the guest keeps busy, and its stage came after the guest's.)
 declare -A built build_seconds
-for target in i686 x86_64; do
+build_windows() {
+  local target=$1 start
   echo "== $target: Windows build"
   start=$(date +%s)
   if qv_configure "$build" "$target" && cmake --build "$build/$target" -j "$jobs" &&
@@ -241,15 +248,35 @@ for target in i686 x86_64; do
     built[$target]=0
   fi
   build_seconds[$target]=$(($(date +%s) - start))
-  [ "$target" = x86_64 ] || [ "$i686_on_host" = 1 ] || start_i686_lane
-done
+}
 
-[ -n "$i686_lane_pid" ] || start_i686_lane
+# Where the i686 tests run in the guest, their stage is the longest by far:
+# their build comes first and their stage starts as soon as it is there, the
+# native and fuzz stages after it. (The x86_64 build does not yield to the
+# guest: at a lower priority it got next to nothing of processors that the
+# guest keeps busy, and its stage came after the guest's.)
+if [ "$i686_on_host" = 1 ]; then
+  native_stage
+  fuzz_stage
+  build_windows i686
+  build_windows x86_64
+  start_i686_lane
+else
+  build_windows i686
+  start_i686_lane
+  native_stage
+  fuzz_stage
+  build_windows x86_64
+fi
 
 start=$(($(date +%s) - ${build_seconds[x86_64]}))
 if [ "${built[x86_64]}" != 1 ]; then
   record x86_64 "$start" 0 1 "build failed"
 else
+  # Its tests wait on real time, and an image still in the making has the
+  # processors first; the guest's stage, which starts then, leaves the
+  # x86_64 stage enough of them.
+  [ "$i686_on_host" = 1 ] || guest_image_ready || true
   echo "== x86_64: all tests under 64-bit Wine on this host (win64 prefixes, $workers workers)"
   QV_TEST_WORKERS=$workers "$root/scripts/with-wine.sh" win64 \
     ctest --test-dir "$build/x86_64" --output-on-failure -O "$build/logs/x86_64.log" --timeout 300
