@@ -49,7 +49,9 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.l
   [ -f "$f" ] && grep -q '^[^#[:space:]]' "$f" && sources+=("$f")
 done
 echo "guest image: mmdebstrap into $work (sources: ${sources[*]:-none, so deb.debian.org})" >&2
-mmdebstrap --quiet --variant=minbase --architectures=amd64,i386 \
+# The tree only becomes the image's contents, so dpkg need not sync each file
+# it unpacks.
+mmdebstrap --quiet --variant=minbase --architectures=amd64,i386 --dpkgopt=force-unsafe-io \
   --include="$(IFS=,; echo "${packages[*]}")" \
   --customize-hook="upload $here/init /sbin/quorvial-init" \
   --customize-hook='chmod 755 "$1/sbin/quorvial-init"; echo quorvial-guest >"$1/etc/hostname"' \
@@ -75,6 +77,9 @@ if ! "$here/run.sh" --write "$work" 1800 "$work/share" >&2; then
   exit 1
 fi
 rm -rf "$work/share"
+# The guest's writes were not flushed (run.sh): the image is whole on the
+# disk before it is called ready.
+sync "$work/disk.img"
 touch "$work/ready"
 mv "$work" "$dir"
 echo "guest image: built in $(($(date +%s) - started))s: $dir" >&2

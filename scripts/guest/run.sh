@@ -23,14 +23,17 @@ rm -f "$share/rc" "$share/console.log"
 # (the guest kernel oopses at an iret). No erms or fsrm: with them the
 # guest's kernel and C library copy memory with "rep movsb", which the
 # software CPU carries out one byte at a time; without them a Wine start
-# takes a tenth less time and reading files a quarter.
+# takes a tenth less time and reading files a quarter. The guest's flushes
+# are not passed on (cache=unsafe): a test boot throws its writes away, and
+# the boot that builds the image syncs the file once it is done; on a disk
+# that other work keeps busy, each flush waited for all of it.
 timeout --kill-after=30 "$limit" qemu-system-x86_64 \
   -accel tcg -cpu max,smap=off,-erms,-fsrm -m 2048 -smp 2 \
   -display none -monitor none -serial "file:$share/console.log" \
   -no-reboot -nic none $snapshot \
   -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
   -append "root=/dev/vda rw console=ttyS0 init=/sbin/quorvial-init quiet" \
-  -drive "file=$image/disk.img,if=virtio,format=raw" \
+  -drive "file=$image/disk.img,if=virtio,format=raw,cache=unsafe" \
   -virtfs "local,path=$share,mount_tag=share,security_model=none,id=share" \
   </dev/null &
 qemu=$!
