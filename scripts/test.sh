@@ -36,26 +36,28 @@ jobs=${QV_JOBS:-$(nproc)}
 
 # A machine without the guest's image (scripts/guest/) builds it while the
 # rest compiles. Where the i686 stage runs on this host, the image is needed
-# only by the guest's own test at the end, so it yields the processors to the
+# only by the guest's own test at the end, so its processes yield to the
 # compiles and the Windows tests, whose waits have deadlines. Where the i686
 # stage runs in the guest, the image and the i686 build are what that stage,
 # the longest by far, waits for: the image goes first (it needs root anyway),
 # the i686 build is the first compile, and the x86_64 tests wait for the
-# image (below). At the same priority as the compiles, with one processor of
-# two kept busy, the image took 741 s. It is ended with this script, whatever
-# ends it.
+# image (below). The image runs in a session of its own, and where the kernel
+# schedules sessions as groups (autogroup), a group gets its share by the
+# group's niceness, whatever its processes' is: the guest's path sets both.
+# It is ended with this script, whatever ends it.
 mkdir -p "$build/logs"
 i686_on_host=0
 if [ "$i686_guest" = 0 ] && qv_wine32_runs; then i686_on_host=1; fi
-image_niceness=-10
-[ "$i686_on_host" = 0 ] || image_niceness=10
+image_niceness=10 image_group_niceness=""
+[ "$i686_on_host" = 1 ] || image_niceness=-10 image_group_niceness=-10
 # setsid gives it a process group of its own, so that its children go too.
 # Its exit status goes to a file, whole or not at all: the stage that waits
 # for it runs in a shell of its own, which cannot wait for another's child.
 rm -f "$build/guest-image.status"
 setsid nice -n "$image_niceness" bash -c \
-  '"$1" >"$2.log" 2>&1; echo $? >"$2.status.new"; mv "$2.status.new" "$2.status"' image \
-  "$root/scripts/guest/build-image.sh" "$build/guest-image" &
+  'if [ -n "$3" ] && [ -w /proc/self/autogroup ]; then echo "$3" >/proc/self/autogroup 2>/dev/null; fi
+   "$1" >"$2.log" 2>&1; echo $? >"$2.status.new"; mv "$2.status.new" "$2.status"' image \
+  "$root/scripts/guest/build-image.sh" "$build/guest-image" "$image_group_niceness" &
 image_pid=$!
 i686_lane_pid=""
 # Ends what this script started in the background and has not seen end. A
