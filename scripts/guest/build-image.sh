@@ -65,7 +65,10 @@ cp "$work/root/boot/initrd.img-${kernel##*/vmlinuz-}" "$work/initrd.img"
 size=$(($(du -sm "$work/root" | cut -f1) + 6144))
 # mke2fs tells of the file it creates even with -q; stdout is the image path.
 mke2fs -q -t ext4 -L quorvial -d "$work/root" "$work/disk.img" "${size}M" >&2
-rm -rf "$work/root"
+# Removing the tree waits on the disk for a minute or more on a busy machine:
+# it goes on beside the guest's boot, which mostly waits on the processors.
+rm -rf "$work/root" &
+tree_removal=$!
 echo "guest image: root file system ready after $(($(date +%s) - started))s; making the Wine prefix" >&2
 
 mkdir -p "$work/share/scripts"
@@ -77,6 +80,7 @@ if ! "$here/run.sh" --write "$work" 1800 "$work/share" >&2; then
   exit 1
 fi
 rm -rf "$work/share"
+wait "$tree_removal"
 # The guest's writes were not flushed (run.sh): the image is whole on the
 # disk before it is called ready.
 sync "$work/disk.img"
