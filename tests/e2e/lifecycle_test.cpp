@@ -134,8 +134,8 @@ protected:
         const HANDLE marker = OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceName);
         EXPECT_EQ(marker, nullptr) << "the single-instance marker outlived the window";
         if (marker) CloseHandle(marker);
-        EXPECT_TRUE(quorvial.WaitForExit(kExitAfterWindowMs))
-            << "still running " << GetTickCount64() - windowGone << " ms after its window went";
+        EXPECT_TRUE(quorvial.EndsAsAClose(kExitAfterWindowMs))
+            << GetTickCount64() - windowGone << " ms after its window went";
 
         EXPECT_TRUE(sandbox.LogMessages().empty())
             << "nothing was stopped or started after the close";
@@ -203,7 +203,7 @@ TEST_F(QuorvialLife, AnInstallersRequestToCloseClosesItAsACloseDoesWithoutABox) 
                      &answer));
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
     ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, kAnswerMs));
-    EXPECT_TRUE(quorvial.WaitForExit(kWindowGoneMs)) << "the program closed";
+    EXPECT_TRUE(quorvial.EndsAsAClose(kWindowGoneMs)) << "the program closed";
     EXPECT_EQ(Saved(sandbox.Ini(), "Process2"), "D:\\Other\\Companion.exe")
         << "saved as a close saves";
     EXPECT_TRUE(sandbox.LogMessages().empty()) << "nothing was started while it closed";

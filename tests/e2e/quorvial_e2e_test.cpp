@@ -201,8 +201,7 @@ TEST_F(Quorvial, SecondLaunchEndsWithZeroAndClosingSavesTheSettings) {
 
     EXPECT_FALSE(FileExists(sandbox.Ini()));
     first.Close();
-    ASSERT_TRUE(first.WaitForExit(20000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(first.EndsAsAClose(20000));
     char interval[16] = {};
     GetPrivateProfileStringA("Process", "TestInterval", "", interval, sizeof interval,
                              sandbox.Ini().c_str());
@@ -246,10 +245,8 @@ TEST_F(Quorvial, UnwritableSettingsAtCloseShowTheErrorAndKeepTheWindow) {
         << "the field that had the focus has it again";
     lock.Reset();
 
-    DWORD exitCode = 1;
     quorvial.Close();
-    ASSERT_TRUE(quorvial.WaitForExit(20000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(quorvial.EndsAsAClose(20000));
 }
 
 TEST_F(Quorvial, EmptiedIntervalAtStartShowsTheConversionError) {
@@ -432,10 +429,8 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
     EXPECT_TRUE(Visible(quorvial.MainWindow()));
     lock.Reset();
 
-    DWORD exitCode = 1;
     quorvial.Close();
-    ASSERT_TRUE(quorvial.WaitForExit(20000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(quorvial.EndsAsAClose(20000));
 }
 
 }  // namespace

@@ -148,6 +148,15 @@ bool QuorvialProcess::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
     return true;
 }
 
+::testing::AssertionResult QuorvialProcess::EndsAsAClose(DWORD timeoutMs) {
+    DWORD exitCode = 1;
+    if (!WaitForExit(timeoutMs, &exitCode)) {
+        return ::testing::AssertionFailure() << "still running after " << timeoutMs << " ms";
+    }
+    if (exitCode != 0) return ::testing::AssertionFailure() << "ended with exit code " << exitCode;
+    return ::testing::AssertionSuccess();
+}
+
 std::vector<HWND> QuorvialProcess::TopLevelWindows() const {
     WindowSearch search{info_.dwProcessId, {}};
     EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));

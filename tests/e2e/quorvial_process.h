@@ -68,6 +68,10 @@ public:
     bool Running() const;
     // Waits for the process to end; false when it is still running then.
     bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
+    // Waits for the process to end as a close ends it, with exit code 0. A
+    // crash on the way out ends it too, or, where the system shows its crash
+    // dialog, keeps it running with no window at all.
+    ::testing::AssertionResult EndsAsAClose(DWORD timeoutMs);
 
     // The main window and the application's window (which carries the
     // taskbar button); nullptr until they exist.
