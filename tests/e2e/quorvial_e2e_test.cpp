@@ -354,6 +354,11 @@ TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicke
     EXPECT_TRUE(WaitFor([&] { return !quorvial.DialogWindow(kOpenDialogTitle); }, 10000));
     EXPECT_TRUE(WaitFor([&] { return quorvial.Text(quorvial.Edit(0)) == chosen; }, 10000))
         << quorvial.Text(quorvial.Edit(0));
+
+    // The dialog's library stays loaded, with whatever threads it left: a
+    // close after it ends the program as any close does.
+    quorvial.Close();
+    EXPECT_TRUE(quorvial.EndsAsAClose(20000));
 }
 
 // The middle of the window's close button on the screen, found by asking
