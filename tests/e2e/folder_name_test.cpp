@@ -32,7 +32,6 @@ struct Outcome {
     std::vector<std::string> logMessages;
     std::wstring errorText;
     std::string settings;
-    DWORD exitCode = 1;
 };
 
 // Launches the program with a watched program in its settings, lets the
@@ -74,7 +73,8 @@ Outcome RunIn(const Sandbox& sandbox) {
         }
     }
     quorvial.Close();
-    EXPECT_TRUE(quorvial.WaitForExit(kExitWaitMs, &outcome.exitCode));
+    EXPECT_TRUE(quorvial.EndsAsAClose(kExitWaitMs))
+        << "the close went through once the file could be written";
     outcome.logMessages = sandbox.LogMessages();
     outcome.settings = ReadFileBytes(sandbox.WideFile(L"quorvial.ini"));
     EndProcessesNamed(kHealthyHelper);
@@ -95,7 +95,6 @@ TEST(FolderName, TheCodePageCannotSpellAndTheFilesAreFoundAndKeepTheirBytes) {
     }
     EXPECT_EQ(plain.watchedShown, watched);
     EXPECT_EQ(plain.logMessages, std::vector<std::string>{kStartMessage + watched});
-    EXPECT_EQ(plain.exitCode, 0u);
     EXPECT_NE(plain.settings.find("Process2=" + std::string(kCompanion) + "\r\n"),
               std::string::npos)
         << plain.settings;
@@ -109,7 +108,6 @@ TEST(FolderName, TheCodePageCannotSpellAndTheFilesAreFoundAndKeepTheirBytes) {
     EXPECT_EQ(outcome.watchedShown, watched) << "the settings were read";
     EXPECT_EQ(outcome.logMessages, plain.logMessages);
     EXPECT_EQ(outcome.errorText, L"Unable to write to " + named.WideFile(L"quorvial.ini") + L".");
-    EXPECT_EQ(outcome.exitCode, 0u) << "the close went through once the file could be written";
     EXPECT_EQ(outcome.settings, plain.settings);
 }
 
