@@ -192,7 +192,9 @@ void TQuorvialForm::LogMessage(const std::string& message) {
 }
 
 void TQuorvialForm::StopProcess(const std::string& path) {
-    FProcessControl.StopProcess(path);
+    // A stop ends the process that a lookup found; this one stands alone.
+    if (!FProcessControl.ReadProcessList()) return;
+    FProcessControl.StopProcess(path, FProcessControl.FindProcess(path));
 }
 
 void TQuorvialForm::StartProcess(const std::string& path) {

@@ -13,27 +13,43 @@ namespace {
 std::uint64_t SessionEndHeardMs = 0;
 // When the last tick ended; 0 before the first tick of a watch.
 std::uint64_t LastTickEndMs = 0;
+// Whether a late tick has restarted the count since the last check ran.
+bool FreezeSinceCheck = false;
+// Whether the last check could not read the process list.
+bool ProcessListUnreadable = false;
 
 void RunCheck(WatchHost& host, ProcessControl& system) {
     TickCounter = 0;
-    const std::uint32_t thread = system.FindProcessThread(host.WatchedPathText());
-    if (thread == 0) {
-        system.StartProcess(host.WatchedPathText());
-        if (system.FindProcessThread(host.CompanionPathText()) == 0) {
-            system.StartProcess(host.CompanionPathText());
-        }
+    FreezeSinceCheck = false;
+    // A list that could not be read says nothing of what runs: taking it for
+    // "nothing runs" would start one more copy of each program at every
+    // check for as long as the reads fail. The operator hears of a run of
+    // failures once, at its start and at its end.
+    const bool readable = system.ReadProcessList();
+    if (readable == ProcessListUnreadable) {
+        ProcessListUnreadable = !readable;
+        system.ReportProcessList(readable);
+    }
+    if (!readable) return;
+    const std::string watchedPath = host.WatchedPathText();
+    const std::string companionPath = host.CompanionPathText();
+    const ListedProcess watched = system.FindProcess(watchedPath);
+    const ListedProcess companion = system.FindProcess(companionPath);
+    if (watched.threadId == 0) {
+        system.StartProcess(watchedPath);
+        if (companion.threadId == 0) system.StartProcess(companionPath);
         return;
     }
-    if (!system.IsThreadHung(thread)) return;
-    const StopResult watched = system.StopProcess(host.WatchedPathText());
-    const StopResult companion = system.StopProcess(host.CompanionPathText());
+    if (!system.IsThreadHung(watched.threadId)) return;
+    const StopResult watchedStop = system.StopProcess(watchedPath, watched);
+    const StopResult companionStop = system.StopProcess(companionPath, companion);
     // A program whose stop failed (Windows refused it, or it had not ended
     // in time) is still running: another copy beside it would be followed
     // by one more at every check, each raising a UAC prompt for a program
     // that asks for elevation. Every other program is started again, also
     // where other processes of its name run, which this check did not judge.
-    if (watched != StopResult::kFailed) system.StartProcess(host.WatchedPathText());
-    if (companion != StopResult::kFailed) system.StartProcess(host.CompanionPathText());
+    if (watchedStop != StopResult::kFailed) system.StartProcess(watchedPath);
+    if (companionStop != StopResult::kFailed) system.StartProcess(companionPath);
 }
 
 // The system as a check sees it: from the moment the watch is held, the
@@ -42,18 +58,20 @@ void RunCheck(WatchHost& host, ProcessControl& system) {
 class HeldChecks final : public ProcessControl {
 public:
     explicit HeldChecks(ProcessControl& system) : system_(system) {}
-    std::uint32_t FindProcessThread(const std::string& path) override {
-        return WatchHeld() ? 0 : system_.FindProcessThread(path);
+    bool ReadProcessList() override { return system_.ReadProcessList(); }
+    ListedProcess FindProcess(const std::string& path) override {
+        return WatchHeld() ? ListedProcess{} : system_.FindProcess(path);
     }
     bool IsThreadHung(std::uint32_t threadId) override {
         return !WatchHeld() && system_.IsThreadHung(threadId);
     }
-    StopResult StopProcess(const std::string& path) override {
-        return WatchHeld() ? StopResult::kFailed : system_.StopProcess(path);
+    StopResult StopProcess(const std::string& path, const ListedProcess& process) override {
+        return WatchHeld() ? StopResult::kFailed : system_.StopProcess(path, process);
     }
     void StartProcess(const std::string& path) override {
         if (!WatchHeld()) system_.StartProcess(path);
     }
+    void ReportProcessList(bool readable) override { system_.ReportProcessList(readable); }
 
 private:
     ProcessControl& system_;
@@ -69,6 +87,7 @@ void WatchStart(WatchHost& host) {
     if (!interval) throw EConvertError(intervalText);
     CheckInterval = *interval;
     LastTickEndMs = 0;
+    FreezeSinceCheck = false;
     host.SetTimerEnabled(true);
     host.SetStartButtonEnabled(false);
     host.SetStopButtonEnabled(true);
@@ -97,7 +116,12 @@ void WatchTick(WatchHost& host, ProcessControl& system) {
     }
     // The timer was switched on again at the end of the last tick, so only a
     // freeze explains a tick this late; the time a check took is not in it.
-    if (LastTickEndMs != 0 && now - LastTickEndMs >= kTickPeriodMs + kFreezeGapMs) {
+    // Once only until the next check: where every tick comes this late (a
+    // machine far too loaded, a throttled virtual machine), a restart at
+    // every tick would leave the watch silently checking nothing.
+    if (LastTickEndMs != 0 && now - LastTickEndMs >= kTickPeriodMs + kFreezeGapMs &&
+        !FreezeSinceCheck) {
+        FreezeSinceCheck = true;
         WatchResume();
     } else {
         // Held ticks go on counting, so that a check that fell due while an

@@ -37,7 +37,9 @@ inline constexpr std::uint64_t kSessionEndHoldMs = 60000;
 // to have been frozen and thawed (Modern Standby, a paused virtual machine),
 // which no broadcast announces. The frozen time counts towards the hang
 // judgement of every window, so a thaw is treated as a resume. A tick that a
-// busy machine merely delays this long costs one interval, never a program.
+// busy machine merely delays this long costs one interval, never a program;
+// and since only the first such tick after a check restarts the count, a
+// machine whose every tick comes late still gets a check every interval.
 inline constexpr std::uint64_t kFreezeGapMs = 3000;
 
 // What the cycle reads from and switches on its window.
@@ -62,16 +64,34 @@ public:
 // What a stop came to. A program whose stop failed is still running.
 enum class StopResult { kNothingFound, kStopped, kFailed };
 
+// A process as one read of the system's process list gave it: what the check
+// probes, and what identifies the very process it judged when it stops it
+// seconds later, by which time the id may name another process.
+struct ListedProcess {
+    std::uint32_t processId = 0;  // 0: none found
+    std::uint32_t threadId = 0;   // its first thread; 0 when the list gives none
+    std::uint64_t creationTime = 0;
+};
+
 // What a check does to processes.
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
-    // The first thread of the first process of our own session with the
-    // path's image name; 0 when there is none.
-    virtual std::uint32_t FindProcessThread(const std::string& path) = 0;
+    // Reads the system's process list once for the check that follows, whose
+    // lookups all come from it; false when it could not be read.
+    virtual bool ReadProcessList() = 0;
+    // In the list last read: the first process of our own session with the
+    // path's image name; an empty record when there is none.
+    virtual ListedProcess FindProcess(const std::string& path) = 0;
     virtual bool IsThreadHung(std::uint32_t threadId) = 0;
-    virtual StopResult StopProcess(const std::string& path) = 0;
+    // Ends the process that the lookup found for the path, if it is still
+    // that process.
+    virtual StopResult StopProcess(const std::string& path, const ListedProcess& process) = 0;
     virtual void StartProcess(const std::string& path) = 0;
+    // Tells the operator that the process list could not be read (false), at
+    // the first check of a run of such failures, and that it can be again
+    // (true), at the first check after one.
+    virtual void ReportProcessList(bool readable) = 0;
 };
 
 // Throws EConvertError when the interval text is not a number; TickCounter

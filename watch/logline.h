@@ -11,6 +11,10 @@ extern const char kStopMessage[];         // "Остановка процесс�
 extern const char kStartMessage[];        // "Запуск процесса "
 extern const char kStopFailedMessage[];   // "Ошибка остановки процесса "
 extern const char kStartFailedMessage[];  // "Ошибка запуска процесса "
+// A check that could not read the system's process list, and the first one
+// that could again.
+extern const char kListFailedMessage[];  // "Ошибка чтения списка процессов"
+extern const char kListReadAgainMessage[];  // "Список процессов снова прочитан"
 
 // The parts of the user's regional settings that shape the time of day.
 struct TimeFormat {

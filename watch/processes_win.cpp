@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/codepage.h"
 #include "base/handle.h"
 #include "base/text.h"
 #include "watch/logfile_win.h"
@@ -24,20 +25,48 @@ static_assert(sizeof(SYSTEM_PROCESS_INFORMATION) == 256);
 static_assert(sizeof(SYSTEM_THREAD_INFORMATION) == 80);
 #endif
 
+namespace {
+
+// The rights that this process holds, as UAC sees them.
+StarterRights OwnRights() {
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) {
+        return StarterRights::kStandardUser;
+    }
+    const ScopedHandle token(opened);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+        elevation.TokenIsElevated) {
+        return StarterRights::kElevated;
+    }
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    if (GetTokenInformation(token.Get(), TokenElevationType, &type, sizeof type, &size) &&
+        type == TokenElevationTypeLimited) {
+        return StarterRights::kLimitedAdministrator;
+    }
+    return StarterRights::kStandardUser;
+}
+
+}  // namespace
+
 bool ThreadHung = true;
 Replaceable<LONG(void*, ULONG, ULONG*)> ProcessListQuery([](void* buffer, ULONG size,
                                                             ULONG* needed) {
     return static_cast<LONG>(
         NtQuerySystemInformation(SystemProcessInformation, buffer, size, needed));
 });
+Replaceable<BOOL(HANDLE, UINT)> ProcessTerminate(TerminateProcess);
+Replaceable<BOOL(SHELLEXECUTEINFOA*)> ProcessShellExecute(ShellExecuteExA);
+Replaceable<StarterRights()> ProcessStarterRights(OwnRights);
 
 namespace {
 
-// ShellExecuteA returns a value above this on success, an error code otherwise.
-constexpr INT_PTR kShellExecuteErrorLimit = 32;
+// ERROR_ELEVATION_REQUIRED, which not every toolchain's headers name.
+constexpr DWORD kElevationRequired = 740;
 
 // " (код " in Windows-1251, like the rest of the log's words.
-constexpr char kShellCodeOpening[] = " (\xea\xee\xe4 ";
+constexpr char kCodeOpening[] = " (\xea\xee\xe4 ";
 
 // STATUS_INFO_LENGTH_MISMATCH: the list grew past the buffer.
 constexpr LONG kListTooLong = static_cast<LONG>(0xC0000004L);
@@ -53,29 +82,104 @@ DWORD IdOf(HANDLE processId) {
     return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(processId));
 }
 
-// The system's process list, read whole. Its records are reached through
-// NextEntryOffset; an empty list stands for one that could not be read.
+std::string CodeText(DWORD code) {
+    return kCodeOpening + std::to_string(code) + ")";
+}
+
+// The narrow file name of a record, as the system's ANSI process walk gives
+// it: the wide name converted through the ANSI code page, but without best
+// fit, so that a letter the code page lacks makes a name that matches
+// nothing rather than a look-alike that matches another program.
+std::optional<std::string> NarrowImageName(const SYSTEM_PROCESS_INFORMATION& record) {
+    const std::size_t wideLength = record.ImageName.Length / sizeof(wchar_t);
+    if (wideLength == 0 || !record.ImageName.Buffer) return std::nullopt;
+    return WideToAnsiExactly(std::wstring_view(record.ImageName.Buffer, wideLength));
+}
+
+}  // namespace
+
+// The system's process list, read whole, and our own session in it. Its
+// records are reached through NextEntryOffset.
 class ProcessList {
 public:
-    ProcessList() {
+    // Reads the list anew; false, with a Windows error code for the log,
+    // when it could not be read.
+    bool Read() {
+        readable_ = false;
+        error_ = 0;
+        const LONG status = Query();
+        if (status < 0) {
+            error_ = RtlNtStatusToDosError(status);
+            return false;
+        }
+        const DWORD ownId = GetCurrentProcessId();
+        const SYSTEM_PROCESS_INFORMATION* own = Find(
+            [&](const SYSTEM_PROCESS_INFORMATION& r) { return IdOf(r.UniqueProcessId) == ownId; });
+        // A list without our own record is no list of this system's
+        // processes: none of them could be told to be ours.
+        if (!own) {
+            error_ = ERROR_INVALID_DATA;
+            return false;
+        }
+        ownSession_ = own->SessionId;
+        readable_ = true;
+        return true;
+    }
+
+    DWORD Error() const { return error_; }
+
+    // The first process of the list in our own session whose upper-cased
+    // file name equals imageName. The process list holds every session's
+    // processes, while the hang probe sees only our own session's windows:
+    // another user's copy of the program would be judged hung and stopped.
+    ListedProcess FindNamed(const std::string& imageName) const {
+        if (!readable_ || imageName.empty()) return {};
+        const SYSTEM_PROCESS_INFORMATION* found = Find([&](const SYSTEM_PROCESS_INFORMATION& r) {
+            if (r.SessionId != ownSession_) return false;
+            // Upper-casing keeps the length, so a name of another length
+            // cannot match; skipping it before the conversion spares
+            // system calls for nearly every process.
+            if (r.ImageName.Length / sizeof(wchar_t) != imageName.size()) return false;
+            std::optional<std::string> name = NarrowImageName(r);
+            if (!name || name->size() != imageName.size()) return false;
+            UpperCaseAnsi(*name);
+            return *name == imageName;
+        });
+        if (!found) return {};
+        ListedProcess listed;
+        listed.processId = IdOf(found->UniqueProcessId);
+        listed.creationTime = static_cast<std::uint64_t>(found->CreateTime.QuadPart);
+        // The threads follow their process's record, the main thread first.
+        if (found->NumberOfThreads > 0) {
+            const auto* threads = reinterpret_cast<const SYSTEM_THREAD_INFORMATION*>(found + 1);
+            listed.threadId = IdOf(threads[0].ClientId.UniqueThread);
+        }
+        return listed;
+    }
+
+private:
+    LONG Query() {
         // The size the list needed last time is where the next read starts,
         // so that a check reads it once as a rule.
         static ULONG lastSize = 256 * 1024;
         ULONG size = lastSize;
+        LONG status = kListTooLong;
         for (int attempt = 0; attempt < kListReadAttempts; ++attempt) {
             // Whole 8-byte words: the records hold 64-bit fields.
             buffer_.assign((size + 7) / 8, 0);
             ULONG needed = 0;
-            const LONG status = ProcessListQuery(buffer_.data(), size, &needed);
+            status = ProcessListQuery(buffer_.data(), size, &needed);
             if (status >= 0) {
                 length_ = needed != 0 && needed <= size ? needed : size;
                 lastSize = size;
-                return;
+                return status;
             }
             if (status != kListTooLong) break;
             size = (needed > size ? needed : size * 2) + kListHeadroom;
         }
         buffer_.clear();
+        length_ = 0;
+        return status;
     }
 
     // Calls visit(record) for each process in the system's order until it
@@ -100,60 +204,20 @@ public:
         return nullptr;
     }
 
-private:
     std::vector<std::uint64_t> buffer_;
     std::size_t length_ = 0;
+    bool readable_ = false;
+    DWORD error_ = 0;
+    ULONG ownSession_ = 0;
 };
 
-// The narrow file name of a record, as the system's ANSI process walk gives
-// it: the wide name converted through the ANSI code page.
-std::string NarrowImageName(const SYSTEM_PROCESS_INFORMATION& record) {
-    const int wideLength = static_cast<int>(record.ImageName.Length / sizeof(wchar_t));
-    if (wideLength == 0 || !record.ImageName.Buffer) return {};
-    char narrow[2 * MAX_PATH];
-    const int length = WideCharToMultiByte(CP_ACP, 0, record.ImageName.Buffer, wideLength, narrow,
-                                           sizeof narrow, nullptr, nullptr);
-    return std::string(narrow, static_cast<std::size_t>(length > 0 ? length : 0));
-}
+namespace {
 
-// A process of the list and its first thread.
-struct ListedProcess {
-    DWORD processId = 0;
-    DWORD threadId = 0;
-};
-
-// The first process of the list in our own session whose upper-cased file
-// name equals imageName. The process list holds every session's processes,
-// while the hang probe sees only our own session's windows: another user's
-// copy of the program would be judged hung and stopped.
-ListedProcess FindListed(const std::string& imageName) {
-    if (imageName.empty()) return {};
-    const ProcessList list;
-    const DWORD ownId = GetCurrentProcessId();
-    const SYSTEM_PROCESS_INFORMATION* own = list.Find(
-        [&](const SYSTEM_PROCESS_INFORMATION& r) { return IdOf(r.UniqueProcessId) == ownId; });
-    // Without our own record no process can be told to be ours.
-    if (!own) return {};
-    const ULONG ownSession = own->SessionId;
-    const SYSTEM_PROCESS_INFORMATION* found = list.Find([&](const SYSTEM_PROCESS_INFORMATION& r) {
-        if (r.SessionId != ownSession) return false;
-        std::string name = NarrowImageName(r);
-        // Upper-casing keeps the length, so a name of another length
-        // cannot match; skipping it spares a system call for nearly
-        // every process.
-        if (name.size() != imageName.size()) return false;
-        UpperCaseAnsi(name);
-        return name == imageName;
-    });
-    if (!found) return {};
-    ListedProcess listed;
-    listed.processId = IdOf(found->UniqueProcessId);
-    // The threads follow their process's record, the main thread first.
-    if (found->NumberOfThreads > 0) {
-        const auto* threads = reinterpret_cast<const SYSTEM_THREAD_INFORMATION*>(found + 1);
-        listed.threadId = IdOf(threads[0].ClientId.UniqueThread);
-    }
-    return listed;
+// A lookup of its own, for the callers that are no check.
+ListedProcess FindListed(const std::string& path) {
+    ProcessList list;
+    if (!list.Read()) return {};
+    return list.FindNamed(ImageName(path));
 }
 
 // Waits for timeoutMs at most, handing every message that another thread or
@@ -179,22 +243,58 @@ void WaitAnsweringSentMessages(DWORD timeoutMs) {
 
 enum class WaitResult { kEnded, kTimedOut, kUnreadable, kHeld };
 
-// Polls the exit code, as the process may take a while to finish its exit.
-WaitResult WaitForExit(HANDLE process, unsigned timeoutMs) {
+// Whether the process has ended, as far as the handle can tell: by its state
+// where it may be waited on, else by its exit code.
+std::optional<bool> HasEnded(HANDLE process, bool waitable) {
+    if (waitable) {
+        const DWORD state = WaitForSingleObject(process, 0);
+        if (state == WAIT_OBJECT_0) return true;
+        if (state == WAIT_TIMEOUT) return false;
+        return std::nullopt;
+    }
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(process, &exitCode)) return std::nullopt;
+    return exitCode != STILL_ACTIVE;
+}
+
+// Waits for the end of the process, answering what others send meanwhile.
+WaitResult WaitForExit(HANDLE process, bool waitable, unsigned timeoutMs) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
-        DWORD exitCode = 0;
         // A handle that cannot be read now will not tell us anything later.
-        if (!GetExitCodeProcess(process, &exitCode)) return WaitResult::kUnreadable;
-        if (exitCode != STILL_ACTIVE) return WaitResult::kEnded;
+        const std::optional<bool> ended = HasEnded(process, waitable);
+        if (!ended) return WaitResult::kUnreadable;
+        if (*ended) return WaitResult::kEnded;
         // The session ends or the window closes: the check is over, and so
         // is its waiting.
         if (WatchHeld()) return WaitResult::kHeld;
         const ULONGLONG waited = GetTickCount64() - start;
         if (waited >= timeoutMs) return WaitResult::kTimedOut;
-        const ULONGLONG left = timeoutMs - waited;
-        WaitAnsweringSentMessages(static_cast<DWORD>(left < kStopPollMs ? left : kStopPollMs));
+        const DWORD left = static_cast<DWORD>(timeoutMs - waited);
+        if (!waitable) {
+            WaitAnsweringSentMessages(left < kStopPollMs ? left : kStopPollMs);
+            continue;
+        }
+        // Wakes at the end of the process or at a message sent to us, which
+        // is handed on before the wait goes on.
+        const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, left, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else if (woken == WAIT_FAILED) {
+            return WaitResult::kUnreadable;
+        }
     }
+}
+
+// Whether the handle is on the process that the list gave that creation
+// time: an id is free for another process as soon as its own has gone.
+std::optional<bool> IsListedProcess(HANDLE process, const ListedProcess& listed) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+    const std::uint64_t time =
+        (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    return time == listed.creationTime;
 }
 
 // IsThreadHung's enumeration callback; the enumeration hands it the bound.
@@ -210,6 +310,42 @@ BOOL CALLBACK ProbeWindow(HWND window, LPARAM timeoutMs) {
     return FALSE;  // only the first window is probed
 }
 
+// What the manifest of the program at the path asks for; a file that cannot
+// be read as a program leaves the shell to say what is wrong with it.
+ExecutionLevel ExecutionLevelOf(const std::string& path) {
+    const std::wstring file = AnsiToWide(Trim(path));
+    const HMODULE image = LoadLibraryExW(file.c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!image) return ExecutionLevel::kAsInvoker;
+    ExecutionLevel level = ExecutionLevel::kAsInvoker;
+    // A program's own manifest, the one Windows reads when it starts it.
+    if (const HRSRC resource =
+            FindResourceA(image, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST)) {
+        const HGLOBAL loaded = LoadResource(image, resource);
+        const void* bytes = loaded ? LockResource(loaded) : nullptr;
+        if (bytes) {
+            level = RequestedExecutionLevel(
+                std::string_view(static_cast<const char*>(bytes), SizeofResource(image, resource)));
+        }
+    }
+    FreeLibrary(image);
+    return level;
+}
+
+// Why the watch does not hand the path to the shell, as Windows' error code;
+// 0 when it may. Every check repeats a start that does not happen, so what
+// stops it must not need anybody: a path that no process bears the name of
+// would get one more copy at every check, and UAC's prompt for a program
+// that asks for administrator rights would hold the check until somebody
+// answers it (it denies by itself after minutes, reportedly), with the
+// watch and Windows' own messages waiting.
+DWORD StartRefusal(const std::string& path) {
+    if (!NamesAProgramFile(path)) return ERROR_BAD_EXE_FORMAT;
+    if (StartAsksForConsent(ExecutionLevelOf(path), ProcessStarterRights()))
+        return kElevationRequired;
+    return 0;
+}
+
 }  // namespace
 
 std::string ImageName(std::string_view path) {
@@ -219,11 +355,11 @@ std::string ImageName(std::string_view path) {
 }
 
 std::uint32_t FindProcessId(const std::string& path) {
-    return FindListed(ImageName(path)).processId;
+    return FindListed(path).processId;
 }
 
 std::uint32_t FindProcessThread(const std::string& path) {
-    return FindListed(ImageName(path)).threadId;
+    return FindListed(path).threadId;
 }
 
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
@@ -232,55 +368,105 @@ bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
     return ThreadHung;
 }
 
-StopResult StopProcess(const std::string& path, unsigned timeoutMs) {
+StopResult StopProcess(const std::string& path, const ListedProcess& listed, unsigned timeoutMs) {
+    if (listed.processId == 0) return StopResult::kNothingFound;
     const std::string imageName = ImageName(path);
-    const DWORD processId = FindListed(imageName).processId;
-    if (processId == 0) return StopResult::kNothingFound;
-    ScopedHandle process(OpenProcess(kStopProcessAccess, FALSE, processId));
+    bool waitable = true;
+    ScopedHandle process(OpenProcess(kStopProcessAccess, FALSE, listed.processId));
+    if (!process && GetLastError() == ERROR_ACCESS_DENIED) {
+        waitable = false;
+        process.Reset(OpenProcess(kStopOnlyProcessAccess, FALSE, listed.processId));
+    }
     if (!process) {
+        // No process has that id any more: the one judged has gone by itself.
+        if (GetLastError() == ERROR_INVALID_PARAMETER) return StopResult::kStopped;
         // Windows refuses us the rights to end it (it runs elevated, say).
         // It is left running, so the check starts no other copy; the log
         // must say why.
         LogMessage(kStopFailedMessage + imageName);
         return StopResult::kFailed;
     }
+    const std::optional<bool> same = IsListedProcess(process.Get(), listed);
+    if (!same) {
+        LogMessage(kStopFailedMessage + imageName);
+        return StopResult::kFailed;
+    }
+    // The id names another program now: the one judged has gone, and this
+    // one nobody judged.
+    if (!*same) return StopResult::kStopped;
+    // It ended by itself since the lookup, and another handle keeps it.
+    if (HasEnded(process.Get(), waitable).value_or(false)) return StopResult::kStopped;
 
     LogMessage(kStopMessage + imageName);
-    TerminateProcess(process.Get(), 0);
-    const WaitResult result = WaitForExit(process.Get(), timeoutMs);
+    WaitResult result = WaitResult::kTimedOut;
+    if (ProcessTerminate(process.Get(), 0)) {
+        result = WaitForExit(process.Get(), waitable, timeoutMs);
+    } else if (HasEnded(process.Get(), waitable).value_or(false)) {
+        // Windows refuses to end a process that is ending already.
+        result = WaitResult::kEnded;
+    }
     process.Reset();
     if (result == WaitResult::kEnded) return StopResult::kStopped;
     // Nothing more is said of a stop whose wait a hold cut short: it may
     // well end, and nothing is started after it either way.
     if (result == WaitResult::kHeld) return StopResult::kFailed;
-    // A process that has not ended (or cannot be seen to) is left behind so
-    // the watch goes on; the log says so.
+    // A process that Windows would not end, that has not ended, or that
+    // cannot be seen to, is left behind so the watch goes on; the log says
+    // so.
     LogMessage(kStopFailedMessage + imageName);
     return StopResult::kFailed;
 }
 
 void StartProcess(const std::string& path) {
     if (Trim(path).empty()) return;
+    if (const DWORD refusal = StartRefusal(path)) {
+        LogMessage(kStartFailedMessage + path + CodeText(refusal));
+        return;
+    }
     LogMessage(kStartMessage + path);
-    const auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "", path.c_str(), "", "", SW_SHOWNORMAL));
-    if (result <= kShellExecuteErrorLimit) {
-        LogMessage(kStartFailedMessage + path + kShellCodeOpening + std::to_string(result) + ")");
+    // The shell's own start of the path as configured: its default action,
+    // in the working folder that Quorvial has, shown normally.
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = kStartMask;
+    info.lpVerb = "";
+    info.lpFile = path.c_str();
+    info.lpParameters = "";
+    info.lpDirectory = "";
+    info.nShow = SW_SHOWNORMAL;
+    if (!ProcessShellExecute(&info)) {
+        LogMessage(kStartFailedMessage + path + CodeText(GetLastError()));
     }
 }
 
-std::uint32_t WinProcessControl::FindProcessThread(const std::string& path) {
-    return ::FindProcessThread(path);
+WinProcessControl::WinProcessControl(unsigned probeTimeoutMs, unsigned stopTimeoutMs)
+    : probeTimeoutMs_(probeTimeoutMs),
+      stopTimeoutMs_(stopTimeoutMs),
+      list_(std::make_unique<ProcessList>()) {}
+
+WinProcessControl::~WinProcessControl() = default;
+
+bool WinProcessControl::ReadProcessList() {
+    return list_->Read();
+}
+
+ListedProcess WinProcessControl::FindProcess(const std::string& path) {
+    return list_->FindNamed(ImageName(path));
 }
 
 bool WinProcessControl::IsThreadHung(std::uint32_t threadId) {
     return ::IsThreadHung(threadId, probeTimeoutMs_);
 }
 
-StopResult WinProcessControl::StopProcess(const std::string& path) {
-    return ::StopProcess(path, stopTimeoutMs_);
+StopResult WinProcessControl::StopProcess(const std::string& path, const ListedProcess& process) {
+    return ::StopProcess(path, process, stopTimeoutMs_);
 }
 
 void WinProcessControl::StartProcess(const std::string& path) {
     ::StartProcess(path);
+}
+
+void WinProcessControl::ReportProcessList(bool readable) {
+    LogMessage(readable ? std::string(kListReadAgainMessage)
+                        : kListFailedMessage + CodeText(list_->Error()));
 }

@@ -3,25 +3,36 @@
 #pragma once
 
 #include <windows.h>
+// This needs <windows.h> before it.
+#include <shellapi.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/replaceable.h"
 #include "watch/cycle.h"
+#include "watch/startable.h"
 
 // SendMessageTimeout's bound for the hang probe.
 inline constexpr unsigned kProbeTimeoutMs = 10000;
 // How long StopProcess waits for a terminated process to end.
 inline constexpr unsigned kStopTimeoutMs = 10000;
+// How often a stop whose handle cannot be waited on reads the exit code.
 inline constexpr unsigned kStopPollMs = 100;
-// What StopProcess asks for: ending the process and reading its exit code,
-// nothing more. It polls the exit code and never waits on the handle, so
-// SYNCHRONIZE would be one more right that an owner can refuse. Asking for
-// all access would fail where an owner grants the operator no more than the
-// right to end the process, and would let us do nothing that this does not.
-inline constexpr DWORD kStopProcessAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
+// What StopProcess needs: ending the process, telling by its creation time
+// that it is still the one judged, and waiting for its end. The end is read
+// from the process's state, which only SYNCHRONIZE lets one wait on: a
+// program may end by itself with exit code 259 (STILL_ACTIVE), which its
+// exit code cannot tell from running.
+inline constexpr DWORD kStopProcessAccess =
+    PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE;
+// An owner may grant the rights to end a program and no more. The stop then
+// goes ahead without SYNCHRONIZE, reading the exit code: a program that ends
+// with 259 that way is taken to run on until the wait's bound, so its stop
+// fails and no second copy is started beside it.
+inline constexpr DWORD kStopOnlyProcessAccess = kStopProcessAccess & ~SYNCHRONIZE;
 
 // The verdict of the last hang probe: the probe's callback clears it when the
 // window answers.
@@ -29,16 +40,31 @@ extern bool ThreadHung;
 
 // How the lookups read the system's process list: NtQuerySystemInformation
 // for SystemProcessInformation into the buffer. The list gives every process
-// its session, image name and threads without opening it, so a program that
-// Quorvial may not open (elevated by another account, guarded by its vendor)
-// still counts, and another session's copy does not. Wine has one session
-// only, so tests stand in for this to place processes in another.
+// its session, image name, creation time and threads without opening it, so
+// a program that Quorvial may not open (elevated by another account, guarded
+// by its vendor) still counts, and another session's copy does not. Wine has
+// one session only, so tests stand in for this to place processes in
+// another, or to make the read fail.
 extern Replaceable<LONG(void* buffer, ULONG size, ULONG* needed)> ProcessListQuery;
+// The end of a process, which a test may have refused or delayed.
+extern Replaceable<BOOL(HANDLE process, UINT exitCode)> ProcessTerminate;
+// The shell's start of a path.
+extern Replaceable<BOOL(SHELLEXECUTEINFOA* info)> ProcessShellExecute;
+// The rights Quorvial runs with, as UAC sees them. Wine runs every program
+// as administrator, so tests stand in for this to start from a plain one.
+extern Replaceable<StarterRights()> ProcessStarterRights;
+
+// What StartProcess hands the shell besides the path: no "Open File -
+// Security Warning" for a file that carries the mark of the Internet, no
+// error box, and a start that is complete when the call returns. An
+// unattended machine has nobody to answer a box, and the watch would wait.
+inline constexpr ULONG kStartMask = SEE_MASK_NOZONECHECKS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
 
 // CutImageName upper-cased with the system's ANSI rules.
 std::string ImageName(std::string_view path);
 
-// The first process of our own session with the path's image name, or 0.
+// The first process of our own session with the path's image name, or 0,
+// from a list read for this call.
 std::uint32_t FindProcessId(const std::string& path);
 // That process's first thread, or 0.
 std::uint32_t FindProcessThread(const std::string& path);
@@ -46,26 +72,38 @@ std::uint32_t FindProcessThread(const std::string& path);
 // 0 within timeoutMs; a thread without a window is hung.
 bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs = kProbeTimeoutMs);
 
-// Terminates the process that FindProcessId finds for the path and waits at
-// most timeoutMs for it to end, answering the messages that other programs
-// and Windows send meanwhile; logs a failure line when it cannot be opened or
-// does not end. A hold of the watch that comes during the wait ends it.
-StopResult StopProcess(const std::string& path, unsigned timeoutMs = kStopTimeoutMs);
-// Hands the path to the shell; a start the shell refuses gets a second line.
+// Terminates the process that a lookup listed for the path, if that id still
+// names the process listed then, and waits at most timeoutMs for it to end,
+// answering the messages that other programs and Windows send meanwhile;
+// logs a failure line when it cannot be opened, is refused its end, or does
+// not end. A process that has gone in the meantime counts as stopped. A hold
+// of the watch that comes during the wait ends it.
+StopResult StopProcess(const std::string& path, const ListedProcess& process,
+                       unsigned timeoutMs = kStopTimeoutMs);
+// Hands the path to the shell, unless no process could bear its name or its
+// start would wait for somebody to consent; a start that does not happen
+// gets a failure line with Windows' error code.
 void StartProcess(const std::string& path);
+
+// The system's process list as one read found it.
+class ProcessList;
 
 // The real system for the watch cycle.
 class WinProcessControl : public ProcessControl {
 public:
     explicit WinProcessControl(unsigned probeTimeoutMs = kProbeTimeoutMs,
-                               unsigned stopTimeoutMs = kStopTimeoutMs)
-        : probeTimeoutMs_(probeTimeoutMs), stopTimeoutMs_(stopTimeoutMs) {}
-    std::uint32_t FindProcessThread(const std::string& path) override;
+                               unsigned stopTimeoutMs = kStopTimeoutMs);
+    ~WinProcessControl() override;
+    bool ReadProcessList() override;
+    ListedProcess FindProcess(const std::string& path) override;
     bool IsThreadHung(std::uint32_t threadId) override;
-    StopResult StopProcess(const std::string& path) override;
+    StopResult StopProcess(const std::string& path, const ListedProcess& process) override;
     void StartProcess(const std::string& path) override;
+    void ReportProcessList(bool readable) override;
 
 private:
     unsigned probeTimeoutMs_;
     unsigned stopTimeoutMs_;
+    // The list of the check under way.
+    std::unique_ptr<ProcessList> list_;
 };

@@ -25,6 +25,9 @@ inline constexpr char kHangableHelper[] = "qv_hangable.exe";
 // --allow-only-stopping: it can be opened with kStopOnlyAccess and no more.
 // --refuse-stopping: it can be opened with kQueryOnlyAccess and no more.
 inline constexpr char kWindowlessHelper[] = "qv_windowless.exe";
+// qv_elevated.exe: qv_windowless.exe with a manifest that asks to run as
+// administrator.
+inline constexpr char kElevatedHelper[] = "qv_elevated.exe";
 
 // Both window helpers register this class and title their window with their
 // own file name without extension.
@@ -87,11 +90,14 @@ public:
         : ChildProcess(HelperPath(name), arguments) {}
     // The same for a helper's executable at another place, a copy say.
     ChildProcess(const std::string& path, const std::string& arguments)
-        : name_(path.substr(path.find_last_of("\\/") + 1)) {
-        std::string commandLine = "\"" + path + "\" " + arguments;
-        STARTUPINFOA startup{};
+        : ChildProcess(Widened(path), arguments) {}
+    // The same for a file name that the code page may not spell.
+    ChildProcess(const std::wstring& path, const std::string& arguments)
+        : name_(Narrowed(path.substr(path.find_last_of(L"\\/") + 1))) {
+        std::wstring commandLine = L"\"" + path + L"\" " + Widened(arguments);
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                             nullptr, nullptr, &startup, &info_)) {
             startError_ = GetLastError();
             info_ = {};
@@ -158,6 +164,21 @@ public:
     }
 
 private:
+    static std::wstring Widened(const std::string& text) {
+        std::wstring wide(text.size(), L'\0');
+        wide.resize(static_cast<std::size_t>(
+            MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                static_cast<int>(wide.size()))));
+        return wide;
+    }
+    static std::string Narrowed(const std::wstring& text) {
+        std::string narrow(text.size() * 2, '\0');
+        narrow.resize(static_cast<std::size_t>(
+            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr)));
+        return narrow;
+    }
+
     std::string name_;
     PROCESS_INFORMATION info_{};
     DWORD startError_ = 0;

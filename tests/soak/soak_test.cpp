@@ -193,8 +193,9 @@ public:
                     ++restarts_;
                     ASSERT_TRUE(Hang("qv_hangable")) << "the restarted program runs";
                 } else {
+                    ASSERT_TRUE(hungProbe_.ReadProcessList());
                     const std::uint32_t thread =
-                        hungProbe_.FindProcessThread(HelperPath(kHangableHelper));
+                        hungProbe_.FindProcess(HelperPath(kHangableHelper)).threadId;
                     ASSERT_NE(thread, 0u);
                     ASSERT_TRUE(hungProbe_.IsThreadHung(thread));
                 }

@@ -58,12 +58,14 @@ struct FakeHost : WatchHost {
 
 // Processes by path: absent when missing from the map, else hung or not. A
 // stop ends the process unless its path is unstoppable; a path with other
-// copies loses one of them and goes on running.
+// copies loses one of them and goes on running. The process list can be
+// made unreadable.
 struct FakeSystem : ProcessControl {
     std::map<std::string, bool> running;  // path -> hung
     std::map<std::string, int> otherCopies;
     std::set<std::string> unstoppable;
     bool startsHung = false;  // a start leaves a process that hangs at once
+    bool listReadable = true;
     std::vector<std::string> actions;
     int lookups = 0;
     int probes = 0;
@@ -71,12 +73,14 @@ struct FakeSystem : ProcessControl {
     // do: "find", "probe", "stop" or "start" and the path ("" for a probe).
     std::function<void(const std::string& call, const std::string& path)> during;
 
-    std::uint32_t FindProcessThread(const std::string& path) override {
+    bool ReadProcessList() override { return listReadable; }
+    ListedProcess FindProcess(const std::string& path) override {
         ++lookups;
         During("find", path);
         auto it = running.find(path);
-        if (it == running.end()) return 0;
-        return static_cast<std::uint32_t>(std::distance(running.begin(), it) + 1);
+        if (it == running.end()) return {};
+        const auto id = static_cast<std::uint32_t>(std::distance(running.begin(), it) + 1);
+        return {id, id, id};
     }
     bool IsThreadHung(std::uint32_t thread) override {
         ++probes;
@@ -85,10 +89,12 @@ struct FakeSystem : ProcessControl {
         std::advance(it, thread - 1);
         return it->second;
     }
-    StopResult StopProcess(const std::string& path) override {
+    StopResult StopProcess(const std::string& path, const ListedProcess& process) override {
         During("stop", path);
         actions.push_back("stop " + path);
-        if (running.count(path) == 0) return StopResult::kNothingFound;
+        if (process.processId == 0) return StopResult::kNothingFound;
+        // Gone since the lookup, as the other path of one file goes.
+        if (running.count(path) == 0) return StopResult::kStopped;
         if (unstoppable.count(path) != 0) return StopResult::kFailed;
         if (otherCopies[path] > 0) {
             --otherCopies[path];
@@ -101,6 +107,9 @@ struct FakeSystem : ProcessControl {
         During("start", path);
         actions.push_back("start " + path);
         if (startsHung) running.emplace(path, true);
+    }
+    void ReportProcessList(bool readable) override {
+        actions.push_back(readable ? "list read again" : "list unreadable");
     }
     void During(const std::string& call, const std::string& path) {
         if (during) during(call, path);
@@ -518,7 +527,7 @@ TEST_F(WatchCycle, AnEndThatGoesNoFurtherHoldsTheWatchForTheBoundAfterItsLastWor
 TEST_F(WatchCycle, ATickFarLaterThanItsPeriodIsAThawAndTheNextCheckComesAWholeIntervalLater) {
     const struct {
         const char* name;
-        int lateTick;  // the tick that comes late, or 0
+        int lateTick;  // the tick that comes late, 0 for none, -1 for every one
         std::uint64_t lateByMs;
         std::uint64_t firstCheckTakesMs;
         std::vector<int> checks;  // the ticks that check, of the first 25
@@ -528,6 +537,9 @@ TEST_F(WatchCycle, ATickFarLaterThanItsPeriodIsAThawAndTheNextCheckComesAWholeIn
         {"a delay short of a gap", 7, kFreezeGapMs - 1, 0, {10, 20}},
         {"a long check, then a tick on time", 0, 0, 20000, {10, 20}},
         {"a long check, then a gap", 11, kFreezeGapMs, 20000, {10, 21}},
+        // A machine far too loaded, or a throttled virtual machine: the first
+        // late tick after a check restarts the count, and the rest count.
+        {"every tick late", -1, kFreezeGapMs, 0, {12, 23}},
     };
     for (const auto& k : cases) {
         SetUp();
@@ -543,12 +555,60 @@ TEST_F(WatchCycle, ATickFarLaterThanItsPeriodIsAThawAndTheNextCheckComesAWholeIn
         Launch();
         std::vector<int> checks;
         for (int tick = 1; tick <= 25; ++tick) {
-            host.now += kTickPeriodMs + (tick == k.lateTick ? k.lateByMs : 0);
+            const bool late = tick == k.lateTick || k.lateTick == -1;
+            host.now += kTickPeriodMs + (late ? k.lateByMs : 0);
             const int probes = system.probes;
             WatchTick(host, system);
             if (system.probes != probes) checks.push_back(tick);
         }
         EXPECT_EQ(checks, k.checks) << k.name;
+    }
+}
+
+TEST_F(WatchCycle, AListThatCouldNotBeReadDecidesNothingAndIsLoggedOnceAtEachTurn) {
+    const std::string w = host.watched, c = host.companion;
+    const std::vector<std::string> starts = {"start " + w, "start " + c};
+    const std::vector<std::string> nothing;
+    const std::vector<std::string> unreadable = {"list unreadable"};
+    std::vector<std::string> readAgain = {"list read again"};
+    readAgain.insert(readAgain.end(), starts.begin(), starts.end());
+    const struct {
+        const char* name;
+        bool hung;  // the watched program runs and does not answer
+        std::vector<bool> reads;
+        std::vector<std::vector<std::string>> actions;  // of each check
+    } cases[] = {
+        {"read, not read, read again",
+         false,
+         {true, false, false, false, true, true},
+         {starts, unreadable, nothing, nothing, readAgain, starts}},
+        {"not read from the first check",
+         false,
+         {false, false, true},
+         {unreadable, nothing, readAgain}},
+        {"a second run of failures is logged again",
+         false,
+         {false, true, false, true},
+         {unreadable, readAgain, unreadable, readAgain}},
+        // What runs is not known: nothing is stopped either.
+        {"a hung program while the list fails", true, {false, false}, {unreadable, nothing}},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        host = FakeHost{};
+        system = FakeSystem{};
+        if (k.hung) system.running = {{w, true}, {c, false}};
+        Launch();
+        for (std::size_t check = 0; check < k.reads.size(); ++check) {
+            system.listReadable = k.reads[check];
+            system.actions.clear();
+            Ticks(10);
+            EXPECT_EQ(system.actions, k.actions[check]) << k.name << ", check " << check + 1;
+            EXPECT_EQ(TickCounter, 0) << "the count goes on: " << k.name;
+            EXPECT_TRUE(host.timerEnabled) << k.name;
+        }
+        system.listReadable = true;
+        Ticks(10);  // leaves the list readable for the next case
     }
 }
 

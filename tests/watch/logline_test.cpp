@@ -33,6 +33,13 @@ TEST(LogMessages, AreTheirWindows1251Bytes) {
          "CE F8 E8 E1 EA E0 20 EE F1 F2 E0 ED EE E2 EA E8 20 EF F0 EE F6 E5 F1 F1 E0 20"},
         {"Ошибка запуска процесса ", kStartFailedMessage,
          "CE F8 E8 E1 EA E0 20 E7 E0 EF F3 F1 EA E0 20 EF F0 EE F6 E5 F1 F1 E0 20"},
+        {"Ошибка чтения списка процессов", kListFailedMessage,
+         "CE F8 E8 E1 EA E0 20 F7 F2 E5 ED E8 FF 20 F1 EF E8 F1 EA E0 20 EF F0 EE F6 E5 F1 F1 EE "
+         "E2"},
+        {"Список процессов снова прочитан", kListReadAgainMessage,
+         "D1 EF E8 F1 EE EA 20 EF F0 EE F6 E5 F1 F1 EE E2 20 F1 ED EE E2 E0 20 EF F0 EE F7 E8 F2 "
+         "E0 "
+         "ED"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(c.actual), FromHex(c.windows1251)) << c.text;

@@ -132,11 +132,13 @@ private:
 }  // namespace
 
 TEST_F(WatchFaults, TheEndOfTheSessionIsAnsweredDuringAStopsWaitAndEndsTheCheck) {
-    // The watched program's exit code never changes, so the stop waits its
-    // whole bound unless something ends the wait.
+    // The watched program takes the request to end and does not end, as one
+    // held in a driver call, so the stop waits its whole bound unless
+    // something ends the wait.
     constexpr unsigned kLongStopMs = 8000;
     constexpr DWORD kAnswerBoundMs = 1000;
-    ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
+    const auto noEnd = ProcessTerminate.Replace([](HANDLE, UINT) { return TRUE; });
+    ChildProcess stubborn(kWindowlessHelper);
     ChildProcess companion(kHealthyHelper);
     ASSERT_TRUE(stubborn.Ready()) << stubborn.Failure();
     ASSERT_TRUE(companion.Ready()) << companion.Failure();
@@ -324,27 +326,73 @@ TEST_F(WatchFaults, OfTwoHungCopiesTheOneStoppedIsStartedAgainAtOnce) {
     EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 2)) << "the one left and a new one";
 }
 
-TEST_F(WatchFaults, AProgramWhoseEndGoesUnseenIsLoggedAndStartedOnlyOnceItIsGone) {
+TEST_F(WatchFaults, AProgramThatEndsWithTheExitCodeOfARunningOneIsStartedAgainAtOnce) {
+    // Its exit code reads STILL_ACTIVE once it has ended: its end is read
+    // from its state, so the stop is over at once, and the program is
+    // started again at the same check.
     ChildProcess stubborn(kWindowlessHelper, "--report-still-active");
     ASSERT_TRUE(stubborn.Ready()) << stubborn.Failure();
     const std::string watched = HelperPath(kWindowlessHelper);
     CheckEveryTickHost host(watched);
     const ULONGLONG start = GetTickCount64();
     Check(host);
-    EXPECT_GE(GetTickCount64() - start, kTestStopMs) << "the bounded wait";
-    // The stop never saw it end: as far as this check knows it still runs,
-    // so no other copy is started beside it.
-    const std::vector<std::string> stopFailed = {
-        kStopMessage + std::string("QV_WINDOWLESS.EXE"),
-        kStopFailedMessage + std::string("QV_WINDOWLESS.EXE")};
-    EXPECT_EQ(LogMessages(), stopFailed);
-    EXPECT_TRUE(WaitFor([&] { return !stubborn.Running(); }, kAppearTimeoutMs));
+    EXPECT_LT(GetTickCount64() - start, kTestStopMs) << "no wait for an end already there";
+    EXPECT_FALSE(stubborn.Running());
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE"),
+                                        kStartMessage + watched}));
+    EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 1));
+}
 
-    // The next check finds it gone and starts it.
+TEST_F(WatchFaults, APathThatNoProcessBearsTheNameOfGetsNoCopyAtAnyCheck) {
+    // The shell would complete the first to the helper, and the batch file
+    // runs it: no process bears either name, so every check would start
+    // one more copy of it.
+    const std::string helper = HelperPath(kWindowlessHelper);
+    const std::string completed = helper.substr(0, helper.size() - 4);
+    const std::string batch = files.Path("start.bat");
+    ASSERT_TRUE(WriteFileBytes(batch, "@\"" + helper + "\"\r\n"));
+    const std::string hung = files.Path("hung.exe");
+    ASSERT_TRUE(CopyFileA(helper.c_str(), hung.c_str(), FALSE));
+    const std::string refused = " (\xea\xee\xe4 " + std::to_string(ERROR_BAD_EXE_FORMAT) + ")";
+    for (const std::string& path : {completed, batch}) {
+        for (const bool companion : {false, true}) {
+            SCOPED_TRACE(path + (companion ? " as the companion" : " as the watched program"));
+            DeleteFileW(LogFileName.c_str());
+            // As the companion, beside a watched program that never answers
+            // (it has no window, nor has a copy the check starts), so that
+            // every check starts the companion.
+            CheckEveryTickHost host(companion ? hung : path, companion ? path : "");
+            for (int check = 1; check <= 3; ++check) {
+                Check(host);
+                const auto messages = LogMessages();
+                ASSERT_FALSE(messages.empty());
+                EXPECT_EQ(messages.back(), kStartFailedMessage + path + refused);
+                EXPECT_TRUE(ProcessesNamed(kWindowlessHelper).empty()) << "check " << check;
+            }
+            EndProcessesNamed("hung.exe");
+        }
+    }
+}
+
+TEST_F(WatchFaults, AProcessListThatCannotBeReadStartsNothingAndIsLoggedOnce) {
+    constexpr LONG kNoMemory = static_cast<LONG>(0xC0000017L);  // STATUS_NO_MEMORY
+    const std::string watched = HelperPath(kWindowlessHelper);
+    CheckEveryTickHost host(watched, HelperPath(kHealthyHelper));
+    const std::string failed = kListFailedMessage + std::string(" (\xea\xee\xe4 ") +
+                               std::to_string(ERROR_NOT_ENOUGH_MEMORY) + ")";
+    {
+        const auto refused =
+            ProcessListQuery.Replace([&](void*, ULONG, ULONG*) { return kNoMemory; });
+        for (int check = 1; check <= 3; ++check) Check(host);
+        EXPECT_EQ(LogMessages(), std::vector<std::string>{failed}) << "once, at the first";
+        EXPECT_TRUE(ProcessesNamed(kWindowlessHelper).empty());
+        EXPECT_TRUE(ProcessesNamed(kHealthyHelper).empty());
+    }
     Check(host);
-    std::vector<std::string> expected = stopFailed;
-    expected.push_back(kStartMessage + watched);
-    EXPECT_EQ(LogMessages(), expected);
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{failed, kListReadAgainMessage, kStartMessage + watched,
+                                        kStartMessage + HelperPath(kHealthyHelper)}));
     EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 1));
 }
 

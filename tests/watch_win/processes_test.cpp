@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "base/codepage.h"
+#include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/launch.h"
 #include "tests/watch_win/test_support.h"
 #include "watch/logfile_win.h"
@@ -40,6 +42,22 @@ DWORD FirstListed(DWORD a, DWORD b) {
 
 HWND HelperWindow(const char* title) {
     return FindWindowA(kHelperWindowClass, title);
+}
+
+// A stop as a check makes it: of the process that one read of the list
+// gives for the path.
+StopResult StopListed(const std::string& path, unsigned timeoutMs = kTestStopMs) {
+    WinProcessControl system(kTestProbeMs, timeoutMs);
+    EXPECT_TRUE(system.ReadProcessList());
+    return system.StopProcess(path, system.FindProcess(path));
+}
+
+// A letter that the ANSI code page of the run spells, wide.
+std::wstring LetterOfTheCodePage() {
+    for (const wchar_t* letter : {L"\u00e9", L"\u0422", L"\u00fc"}) {
+        if (WideToAnsiExactly(letter)) return letter;
+    }
+    return L"e";
 }
 
 }  // namespace
@@ -122,7 +140,7 @@ TEST(FindProcess, OnlyProcessesOfOurOwnSessionAreFoundAndStopped) {
 
         EXPECT_EQ(FindProcessId(kWindowlessHelper), found ? found->Id() : 0u);
         EXPECT_EQ(FindProcessThread(kWindowlessHelper), found ? found->MainThreadId() : 0u);
-        EXPECT_EQ(StopProcess(kWindowlessHelper, kTestStopMs), c.stop);
+        EXPECT_EQ(StopListed(kWindowlessHelper), c.stop);
         const ChildProcess* ended = c.stop == StopResult::kStopped ? found : nullptr;
         for (const ChildProcess* copy : copies) EXPECT_EQ(copy->Running(), copy != ended);
         const auto lines = Lines(files.Log());
@@ -198,7 +216,7 @@ TEST(StopProcess, EndsOnlyTheFirstOfTwoSameNamedProcessesAndLogsIt) {
     ChildProcess& first = aFirst ? a : b;
     ChildProcess& second = aFirst ? b : a;
 
-    EXPECT_EQ(StopProcess(" C:\\Other\\qv_windowless.exe ", kTestStopMs), StopResult::kStopped);
+    EXPECT_EQ(StopListed(" C:\\Other\\qv_windowless.exe "), StopResult::kStopped);
 
     EXPECT_FALSE(first.Running());
     DWORD exitCode = 1;
@@ -210,19 +228,93 @@ TEST(StopProcess, EndsOnlyTheFirstOfTwoSameNamedProcessesAndLogsIt) {
     EXPECT_EQ(MessageOf(lines[0]), std::string(kStopMessage) + "QV_WINDOWLESS.EXE");
 }
 
-TEST(StopProcess, GivesUpAtTheBoundWhenTheProcessDoesNotEnd) {
+TEST(StopProcess, EndsAtOnceWhenWindowsRefusesTheEndAndAtTheBoundWhenNoEndComes) {
+    const struct {
+        const char* name;
+        BOOL terminated;  // what the stand-in for TerminateProcess answers
+        bool waits;       // the stop waits its bound
+    } cases[] = {
+        {"refused", FALSE, false},
+        // As a process held in a driver call: the request is taken, and
+        // the process does not end.
+        {"taken, and no end comes", TRUE, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFiles files;
+        ChildProcess child(kWindowlessHelper);
+        ASSERT_TRUE(child.Ready()) << child.Failure();
+        const auto terminate = ProcessTerminate.Replace([&](HANDLE, UINT) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return c.terminated;
+        });
+        const auto start = Clock::now();
+        EXPECT_EQ(StopListed(HelperPath(kWindowlessHelper)), StopResult::kFailed);
+        const long long took = MillisecondsSince(start);
+        if (c.waits) {
+            EXPECT_GE(took, static_cast<long long>(kTestStopMs));
+        } else {
+            EXPECT_LT(took, static_cast<long long>(kTestStopMs)) << "no wait for an end refused";
+        }
+        EXPECT_TRUE(child.Running());
+        const auto lines = Lines(files.Log());
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(MessageOf(lines[0]), std::string(kStopMessage) + "QV_WINDOWLESS.EXE");
+        EXPECT_EQ(MessageOf(lines[1]), std::string(kStopFailedMessage) + "QV_WINDOWLESS.EXE");
+    }
+}
+
+TEST(StopProcess, AProgramWhoseExitCodeIsThatOfARunningOneHasEndedAllTheSame) {
+    // It ends when terminated with exit code 259, STILL_ACTIVE, which no
+    // reading of the exit code tells from running.
     TempFiles files;
     ChildProcess child(kWindowlessHelper, "--report-still-active");
     ASSERT_TRUE(child.Ready()) << child.Failure();
 
     const auto start = Clock::now();
-    EXPECT_EQ(StopProcess(HelperPath(kWindowlessHelper), kTestStopMs), StopResult::kFailed);
-    EXPECT_GE(MillisecondsSince(start), static_cast<long long>(kTestStopMs));
+    EXPECT_EQ(StopListed(HelperPath(kWindowlessHelper)), StopResult::kStopped);
+    EXPECT_LT(MillisecondsSince(start), static_cast<long long>(kTestStopMs));
+    EXPECT_FALSE(child.Running());
+    DWORD exitCode = 0;
+    GetExitCodeProcess(child.Handle(), &exitCode);
+    EXPECT_EQ(exitCode, STILL_ACTIVE) << "the helper still does what it says";
 
     const auto lines = Lines(files.Log());
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(MessageOf(lines[0]), std::string(kStopMessage) + "QV_WINDOWLESS.EXE");
-    EXPECT_EQ(MessageOf(lines[1]), std::string(kStopFailedMessage) + "QV_WINDOWLESS.EXE");
+}
+
+TEST(StopProcess, EndsOnlyTheProcessThatTheLookupListed) {
+    TempFiles files;
+    ChildProcess a(kWindowlessHelper);
+    ChildProcess b(kWindowlessHelper);
+    ASSERT_TRUE(a.Ready()) << a.Failure();
+    ASSERT_TRUE(b.Ready()) << b.Failure();
+    const bool aFirst = FirstListed(a.Id(), b.Id()) == a.Id();
+    ChildProcess& first = aFirst ? a : b;
+    ChildProcess& second = aFirst ? b : a;
+    WinProcessControl system(kTestProbeMs, kTestStopMs);
+    ASSERT_TRUE(system.ReadProcessList());
+    const ListedProcess judged = system.FindProcess(kWindowlessHelper);
+    ASSERT_EQ(judged.processId, first.Id());
+    EXPECT_EQ(judged.threadId, first.MainThreadId());
+
+    // The copy judged ends by itself before its stop, as during a probe:
+    // the stop is done, and the other copy, which nobody judged, runs on.
+    ASSERT_TRUE(TerminateProcess(first.Handle(), 0));
+    ASSERT_EQ(WaitForSingleObject(first.Handle(), kTestStopMs), WAIT_OBJECT_0);
+    EXPECT_EQ(system.StopProcess(kWindowlessHelper, judged), StopResult::kStopped);
+    EXPECT_TRUE(second.Running());
+
+    // An id that names another process than the one listed: as an id that a
+    // new program took after the judged one had gone.
+    ASSERT_TRUE(system.ReadProcessList());
+    ListedProcess reused = system.FindProcess(kWindowlessHelper);
+    ASSERT_EQ(reused.processId, second.Id());
+    reused.creationTime += 1;
+    EXPECT_EQ(system.StopProcess(kWindowlessHelper, reused), StopResult::kStopped);
+    EXPECT_TRUE(second.Running());
+    EXPECT_FALSE(FileExists(LogFileName)) << "nothing was stopped";
 }
 
 TEST(StopProcess, DoesNothingWithoutAMatchingProcess) {
@@ -231,7 +323,7 @@ TEST(StopProcess, DoesNothingWithoutAMatchingProcess) {
     ASSERT_TRUE(child.Ready()) << child.Failure();
     for (const std::string& path :
          {std::string(" \t "), HelperPath(kWindowlessHelper) + "\\", HelperPath(kHealthyHelper)}) {
-        EXPECT_EQ(StopProcess(path, kTestStopMs), StopResult::kNothingFound) << path;
+        EXPECT_EQ(StopListed(path), StopResult::kNothingFound) << path;
     }
     EXPECT_TRUE(child.Running());
     EXPECT_FALSE(FileExists(LogFileName));
@@ -267,7 +359,9 @@ TEST(StartProcess, HandsThePathToTheShellWithItsBlanks) {
     const auto lines = Lines(files.Log());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(MessageOf(lines[0]), kStartMessage + configured);
-    EXPECT_EQ(MessageOf(lines[1]), kStartFailedMessage + configured + " (\xea\xee\xe4 2)");
+    // Windows' error code follows, whichever the shell gives for such a name.
+    const std::string failed = kStartFailedMessage + configured + " (\xea\xee\xe4 ";
+    EXPECT_EQ(MessageOf(lines[1]).substr(0, failed.size()), failed);
 }
 
 TEST(StartProcess, LogsAStartTheShellRefusesWithItsCode) {
@@ -281,6 +375,120 @@ TEST(StartProcess, LogsAStartTheShellRefusesWithItsCode) {
     EXPECT_EQ(MessageOf(lines[1]), kStartFailedMessage + missing + " (\xea\xee\xe4 2)");
 }
 
+TEST(StartProcess, APathThatNoProcessBearsTheNameOfIsNeverHandedToTheShell) {
+    // Real files, each of which the shell would open: a program's copy
+    // named in any case, a name the shell completes to it, a batch file
+    // that runs it, a shortcut and a document.
+    const std::string refused = " (\xea\xee\xe4 " + std::to_string(ERROR_BAD_EXE_FORMAT) + ")";
+    const struct {
+        const char* file;  // written in the folder, "" for none
+        const char* path;  // started, in the same folder
+        bool started;
+    } cases[] = {
+        {"tool.exe", "tool.exe", true},    {"tool.exe", "TOOL.EXE", true},
+        {"tool.exe", "Tool.Exe", true},    {"tool.exe", "tool", false},
+        {"tool.exe", "TOOL", false},       {"start.bat", "start.bat", false},
+        {"start.cmd", "START.CMD", false}, {"Tool.lnk", "Tool.lnk", false},
+        {"notes.txt", "notes.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TempFiles files;
+        const std::string program = files.Path("tool.exe");
+        ASSERT_TRUE(CopyFileA(HelperPath(kWindowlessHelper).c_str(), program.c_str(), FALSE));
+        if (std::string(c.file) != "tool.exe") {
+            ASSERT_TRUE(WriteFileBytes(files.Path(c.file), "@\"" + program + "\"\r\n"));
+        }
+        const std::string path = files.Path(c.path);
+        StartProcess(path);
+        const auto lines = Lines(files.Log());
+        ASSERT_EQ(lines.size(), 1u);
+        if (c.started) {
+            EXPECT_EQ(MessageOf(lines[0]), kStartMessage + path);
+            EXPECT_TRUE(WaitFor([] { return !ProcessesNamed("tool.exe").empty(); }, 30000));
+        } else {
+            // A start is logged before the shell is asked: without one, no
+            // copy can be on its way.
+            EXPECT_EQ(MessageOf(lines[0]), kStartFailedMessage + path + refused);
+            EXPECT_TRUE(ProcessesNamed("tool.exe").empty());
+        }
+        EndProcessesNamed("tool.exe");
+    }
+}
+
+TEST(StartProcess, AsksTheShellForAStartThatWaitsForNobodyAndLogsItsRefusal) {
+    const std::string path = HelperPath(kWindowlessHelper);
+    const DWORD outcomes[] = {0, ERROR_CANCELLED, ERROR_ACCESS_DENIED};
+    for (const DWORD error : outcomes) {
+        SCOPED_TRACE(error);
+        TempFiles files;
+        SHELLEXECUTEINFOA seen{};
+        std::string verb, file, parameters, directory;
+        const auto shell = ProcessShellExecute.Replace([&](SHELLEXECUTEINFOA* info) {
+            seen = *info;
+            verb = info->lpVerb ? info->lpVerb : "(none)";
+            file = info->lpFile ? info->lpFile : "(none)";
+            parameters = info->lpParameters ? info->lpParameters : "(none)";
+            directory = info->lpDirectory ? info->lpDirectory : "(none)";
+            SetLastError(error);
+            return error == 0 ? TRUE : FALSE;
+        });
+        StartProcess(path);
+        EXPECT_EQ(seen.cbSize, sizeof seen);
+        // No zone check's warning, no error box, and a start that is over
+        // when the call returns.
+        for (const ULONG flag : {SEE_MASK_NOZONECHECKS, SEE_MASK_FLAG_NO_UI, SEE_MASK_NOASYNC}) {
+            EXPECT_EQ(seen.fMask & flag, flag) << std::hex << flag;
+        }
+        EXPECT_EQ(seen.hwnd, nullptr);
+        EXPECT_EQ(verb, "") << "the default action, named by an empty string";
+        EXPECT_EQ(file, path);
+        EXPECT_EQ(parameters, "");
+        EXPECT_EQ(directory, "");
+        EXPECT_EQ(seen.nShow, SW_SHOWNORMAL);
+        std::vector<std::string> expected = {kStartMessage + path};
+        if (error != 0) {
+            expected.push_back(kStartFailedMessage + path + " (\xea\xee\xe4 " +
+                               std::to_string(error) + ")");
+        }
+        EXPECT_EQ(MessagesOf(ReadFileBytes(LogFileName)), expected);
+    }
+}
+
+TEST(StartProcess, AProgramThatAsksForAdministratorRightsStartsOnlyWhereNobodyMustConsent) {
+    // 740 is ERROR_ELEVATION_REQUIRED.
+    const std::string refused = " (\xea\xee\xe4 740)";
+    using R = StarterRights;
+    const struct {
+        const char* helper;
+        StarterRights rights;
+        bool started;
+    } cases[] = {
+        {kElevatedHelper, R::kLimitedAdministrator, false},
+        {kElevatedHelper, R::kStandardUser, false},
+        {kElevatedHelper, R::kElevated, true},
+        {kWindowlessHelper, R::kLimitedAdministrator, true},
+        {kWindowlessHelper, R::kStandardUser, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.helper) + " " + std::to_string(static_cast<int>(c.rights)));
+        TempFiles files;
+        const auto rights = ProcessStarterRights.Replace([&] { return c.rights; });
+        const std::string path = HelperPath(c.helper);
+        StartProcess(path);
+        const auto lines = Lines(files.Log());
+        ASSERT_EQ(lines.size(), 1u);
+        if (c.started) {
+            EXPECT_EQ(MessageOf(lines[0]), kStartMessage + path);
+            EXPECT_TRUE(WaitFor([&] { return !ProcessesNamed(c.helper).empty(); }, 30000));
+        } else {
+            EXPECT_EQ(MessageOf(lines[0]), kStartFailedMessage + path + refused);
+            EXPECT_TRUE(ProcessesNamed(c.helper).empty());
+        }
+        EndProcessesNamed(c.helper);
+    }
+}
+
 TEST(StartProcess, ABlankPathDoesNothing) {
     TempFiles files;
     StartProcess(" \t\r\n");
@@ -290,14 +498,45 @@ TEST(StartProcess, ABlankPathDoesNothing) {
 
 TEST(WinProcessControl, PassesItsBoundsOn) {
     TempFiles files;
-    ChildProcess child(kWindowlessHelper, "--report-still-active");
+    ChildProcess child(kWindowlessHelper);
     ASSERT_TRUE(child.Ready()) << child.Failure();
     WinProcessControl system(kTestProbeMs, kTestStopMs);
-    const std::uint32_t thread = system.FindProcessThread(kWindowlessHelper);
-    EXPECT_EQ(thread, child.MainThreadId());
-    EXPECT_TRUE(system.IsThreadHung(thread));
+    ASSERT_TRUE(system.ReadProcessList());
+    const ListedProcess listed = system.FindProcess(kWindowlessHelper);
+    EXPECT_EQ(listed.threadId, child.MainThreadId());
+    EXPECT_TRUE(system.IsThreadHung(listed.threadId));
+    const auto noEnd = ProcessTerminate.Replace([](HANDLE, UINT) { return TRUE; });
     const auto start = Clock::now();
-    system.StopProcess(kWindowlessHelper);
+    system.StopProcess(kWindowlessHelper, listed);
     EXPECT_LT(MillisecondsSince(start), static_cast<long long>(kStopTimeoutMs));
     EXPECT_EQ(Lines(files.Log()).size(), 2u);
+}
+
+TEST(FindProcess, ALetterTheCodePageLacksMatchesNoLookAlike) {
+    // The file names the helper is copied under, wide, and the paths that
+    // are looked up, in the code page; whether each finds the copy.
+    const std::wstring letter = LetterOfTheCodePage();
+    const std::string ansiLetter = *WideToAnsiExactly(letter);
+    const struct {
+        std::wstring file;
+        std::string path;
+        bool found;
+    } cases[] = {
+        // A-macron, which no Western or Cyrillic code page has; best fit
+        // makes it an "A".
+        {L"\u0100pp.exe", "App.exe", false},
+        {L"\u0100pp.exe", "?pp.exe", false},
+        {L"App.exe", "APP.EXE", true},
+        {letter + L"pp.exe", ansiLetter + "pp.exe", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TempFiles files;
+        const std::wstring copy = WidePath(files.Path("")) + c.file;
+        ASSERT_TRUE(
+            CopyFileW(WidePath(HelperPath(kWindowlessHelper)).c_str(), copy.c_str(), FALSE));
+        ChildProcess child(copy, "");
+        ASSERT_TRUE(child.Ready()) << child.Failure();
+        EXPECT_EQ(FindProcessId(c.path), c.found ? child.Id() : 0u);
+    }
 }
