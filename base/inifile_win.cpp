@@ -27,10 +27,6 @@ Replaceable<BOOL(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR)> ProfileWrite(WritePrivateP
 
 namespace {
 
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-constexpr std::size_t kUtf8MarkSize = 3;
-constexpr wchar_t kUtf16Mark = 0xFEFF;
-
 // The whole file, or nothing when it cannot be opened.
 std::optional<std::string> ReadWholeFile(const std::wstring& name) {
     const ScopedHandle file(CreateFileW(name.c_str(), GENERIC_READ,
@@ -60,50 +56,9 @@ bool WriteWholeFile(const std::wstring& name, const std::string& bytes) {
 
 // A byte that is not UTF-8 in a file marked as UTF-8 (an ANSI line appended
 // by some tool) is taken as the ANSI letter it is, so that no letter is lost.
-std::wstring Utf8ToWide(std::string_view bytes) {
-    std::wstring wide;
-    while (!bytes.empty()) {
-        const std::size_t valid = Utf8Prefix(bytes);
-        wide += BytesToWide(CP_UTF8, bytes.substr(0, valid));
-        if (valid == bytes.size()) break;
-        wide += BytesToWide(CP_ACP, bytes.substr(valid, 1));
-        bytes.remove_prefix(valid + 1);
-    }
-    return wide;
-}
-
-std::string WideToUtf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
-    return bytes;
-}
-
-// UTF-16 in the other byte order; an odd last byte, which no UTF-16 file
-// has, is dropped.
-std::string Swapped(std::string_view bytes) {
-    std::string swapped(bytes.size() & ~std::size_t{1}, '\0');
-    for (std::size_t i = 0; i < swapped.size(); i += 2) {
-        swapped[i] = bytes[i + 1];
-        swapped[i + 1] = bytes[i];
-    }
-    return swapped;
-}
-
-std::string Utf16Bytes(std::wstring_view text) {
-    std::string bytes(reinterpret_cast<const char*>(&kUtf16Mark), sizeof kUtf16Mark);
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
-}
-
-std::wstring Utf16Text(std::string_view bytes) {
-    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-    bytes.copy(reinterpret_cast<char*>(text.data()), text.size() * sizeof(wchar_t));
-    if (!text.empty() && text.front() == kUtf16Mark) text.erase(0, 1);
-    return text;
+std::u16string AnsiLetter(char byte) {
+    const std::wstring letter = BytesToWide(CP_ACP, std::string_view(&byte, 1));
+    return std::u16string(letter.begin(), letter.end());
 }
 
 std::wstring TemporaryFolder() {
@@ -132,21 +87,8 @@ TIniFile::TIniFile(std::wstring fileName) : fileName_(std::move(fileName)) {
     const std::optional<std::string> bytes = ReadWholeFile(fileName_);
     if (!bytes) return;
     encoding_ = IniEncodingOf(*bytes);
-    std::string copy;
-    switch (encoding_) {
-        case TIniEncoding::Ansi:
-        case TIniEncoding::Utf16:
-            return;
-        case TIniEncoding::Utf16BigEndian:
-            copy = Swapped(*bytes);
-            break;
-        case TIniEncoding::Utf8:
-            copy = Utf16Bytes(Utf8ToWide(*bytes));
-            break;
-        case TIniEncoding::Utf8WithMark:
-            copy = Utf16Bytes(Utf8ToWide(std::string_view(*bytes).substr(kUtf8MarkSize)));
-            break;
-    }
+    if (encoding_ == TIniEncoding::Ansi || encoding_ == TIniEncoding::Utf16) return;
+    const std::string copy = IniWorkingCopy(*bytes, encoding_, AnsiLetter);
     bytes_ = *bytes;
     // The error names what could not be written: the temporary folder.
     const std::wstring folder = TemporaryFolder();
@@ -209,13 +151,7 @@ void TIniFile::WriteBack() {
     ProfileWrite(nullptr, nullptr, nullptr, workingCopy_.c_str());
     const std::optional<std::string> copy = ReadWholeFile(workingCopy_);
     if (!copy) ThrowUnableToWrite(fileName_);
-    std::string bytes;
-    if (encoding_ == TIniEncoding::Utf16BigEndian) {
-        bytes = Swapped(*copy);
-    } else {
-        bytes = encoding_ == TIniEncoding::Utf8WithMark ? kUtf8Mark : "";
-        bytes += WideToUtf8(Utf16Text(*copy));
-    }
+    std::string bytes = IniFileBytes(*copy, encoding_);
     // Unchanged, the file is not touched, as the profile functions leave it.
     if (bytes == bytes_) return;
     if (!WriteWholeFile(fileName_, bytes)) ThrowUnableToWrite(fileName_);

@@ -39,3 +39,50 @@ TEST(Utf8Prefix, EndsBeforeTheFirstByteThatIsNotWholeUtf8) {
     EXPECT_EQ(Utf8Prefix("\xe2\x82\xac!"), 4u);
     EXPECT_EQ(Utf8Prefix("\xe2\x82"), 0u);
 }
+
+namespace {
+
+// A code page whose every letter beyond ASCII is the Cyrillic capital I.
+std::u16string CyrillicI(char) {
+    return u"\u0418";
+}
+
+}  // namespace
+
+TEST(IniWorkingCopy, IsUtf16LeWithItsMarkAndGoesBackToTheSameBytes) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string copy;
+    } cases[] = {
+        {"ANSI, read as it is", "x=\xc8", "x=\xc8"},
+        {"UTF-16LE, read as it is", std::string("\xff\xfex\0", 4), std::string("\xff\xfex\0", 4)},
+        {"UTF-16BE", std::string("\xfe\xff\0x\x04\x18", 6), std::string("\xff\xfex\0\x18\x04", 6)},
+        {"UTF-8", "x\xd0\x98", std::string("\xff\xfex\0\x18\x04", 6)},
+        {"UTF-8, four bytes", "\xf0\x9f\x98\x80", std::string("\xff\xfe\x3d\xd8\x00\xde", 6)},
+        {"UTF-8 mark", "\xef\xbb\xbfx", std::string("\xff\xfex\0", 4)},
+        {"UTF-8 mark twice", "\xef\xbb\xbf\xef\xbb\xbf", "\xff\xfe\xff\xfe"},
+    };
+    for (const auto& c : cases) {
+        const TIniEncoding encoding = IniEncodingOf(c.bytes);
+        const std::string copy = IniWorkingCopy(c.bytes, encoding, CyrillicI);
+        EXPECT_EQ(copy, c.copy) << c.label;
+        EXPECT_EQ(IniFileBytes(copy, encoding), c.bytes) << c.label;
+    }
+}
+
+TEST(IniWorkingCopy, KeepsWhatIsNotUtf8InAMarkedFileAsItsAnsiLetter) {
+    const std::string bytes = "\xef\xbb\xbfx=\xc8\xe2\x82";
+    const std::string copy = IniWorkingCopy(bytes, TIniEncoding::Utf8WithMark, CyrillicI);
+    EXPECT_EQ(copy, std::string("\xff\xfex\0=\0\x18\x04\x18\x04\x18\x04", 12));
+    EXPECT_EQ(IniFileBytes(copy, TIniEncoding::Utf8WithMark),
+              "\xef\xbb\xbfx=\xd0\x98\xd0\x98\xd0\x98");
+}
+
+TEST(IniFileBytes, WritesWhatNoUtf16FileHoldsAsWellFormedText) {
+    // A surrogate without its partner, and half a character at the end.
+    EXPECT_EQ(IniFileBytes(std::string("\xff\xfe\x00\xd8x\0!", 7), TIniEncoding::Utf8),
+              "\xef\xbf\xbdx");
+    EXPECT_EQ(IniFileBytes(std::string("\xff\xfex\0!", 5), TIniEncoding::Utf16BigEndian),
+              std::string("\xfe\xff\0x", 4));
+}
