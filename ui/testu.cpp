@@ -145,7 +145,7 @@ LRESULT TQuorvialForm::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         case WM_QUERYENDSESSION:
             // The end of a session is never held up; from here on the watch
             // stops and starts nothing, as the session's programs go.
-            WatchSessionEndAsked(FWatchHost.NowMs());
+            WatchSessionEnding(FWatchHost.NowMs());
             return TRUE;
         case WM_ENDSESSION:
             if (!wParam) {
@@ -154,7 +154,7 @@ LRESULT TQuorvialForm::HandleMessage(HWND window, UINT message, WPARAM wParam, L
             }
             // The window is never closed when a session ends: the settings
             // are saved here instead, as closing would save them.
-            WatchSessionEndAsked(FWatchHost.NowMs());
+            WatchSessionEnding(FWatchHost.NowMs());
             SaveAtSessionEnd();
             // An installer asks through the Restart Manager that this program
             // close, so that it can replace the files it holds: it goes as a
@@ -194,7 +194,7 @@ void TQuorvialForm::LogMessage(const std::string& message) {
 void TQuorvialForm::StopProcess(const std::string& path) {
     // A stop ends the process that a lookup found; this one stands alone.
     if (!FProcessControl.ReadProcessList()) return;
-    FProcessControl.StopProcess(path, FProcessControl.FindProcess(path));
+    FProcessControl.StopProcess(path, FProcessControl.FindProcess(path), WatchHeld);
 }
 
 void TQuorvialForm::StartProcess(const std::string& path) {

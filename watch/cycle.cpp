@@ -18,6 +18,12 @@ bool FreezeSinceCheck = false;
 // Whether the last check could not read the process list.
 bool ProcessListUnreadable = false;
 
+// Whether a program is started again after its stop at the same check. A
+// stop cut short by a hold ends the check, which starts nothing more.
+bool StartsAgainAfter(StopResult stop) {
+    return stop == StopResult::kNothingFound || stop == StopResult::kStopped;
+}
+
 void RunCheck(WatchHost& host, ProcessControl& system) {
     TickCounter = 0;
     FreezeSinceCheck = false;
@@ -41,15 +47,15 @@ void RunCheck(WatchHost& host, ProcessControl& system) {
         return;
     }
     if (!system.IsThreadHung(watched.threadId)) return;
-    const StopResult watchedStop = system.StopProcess(watchedPath, watched);
-    const StopResult companionStop = system.StopProcess(companionPath, companion);
+    const StopResult watchedStop = system.StopProcess(watchedPath, watched, WatchHeld);
+    const StopResult companionStop = system.StopProcess(companionPath, companion, WatchHeld);
     // A program whose stop failed (Windows refused it, or it had not ended
     // in time) is still running: another copy beside it would be followed
     // by one more at every check, each raising a UAC prompt for a program
     // that asks for elevation. Every other program is started again, also
     // where other processes of its name run, which this check did not judge.
-    if (watchedStop != StopResult::kFailed) system.StartProcess(watchedPath);
-    if (companionStop != StopResult::kFailed) system.StartProcess(companionPath);
+    if (StartsAgainAfter(watchedStop)) system.StartProcess(watchedPath);
+    if (StartsAgainAfter(companionStop)) system.StartProcess(companionPath);
 }
 
 // The system as a check sees it: from the moment the watch is held, the
@@ -65,8 +71,9 @@ public:
     bool IsThreadHung(std::uint32_t threadId) override {
         return !WatchHeld() && system_.IsThreadHung(threadId);
     }
-    StopResult StopProcess(const std::string& path, const ListedProcess& process) override {
-        return WatchHeld() ? StopResult::kFailed : system_.StopProcess(path, process);
+    StopResult StopProcess(const std::string& path, const ListedProcess& process,
+                           HoldQuery held) override {
+        return WatchHeld() ? StopResult::kHeld : system_.StopProcess(path, process, held);
     }
     void StartProcess(const std::string& path) override {
         if (!WatchHeld()) system_.StartProcess(path);
@@ -136,7 +143,7 @@ void WatchTick(WatchHost& host, ProcessControl& system) {
     host.SetTimerEnabled(true);
 }
 
-void WatchSessionEndAsked(std::uint64_t nowMs) {
+void WatchSessionEnding(std::uint64_t nowMs) {
     if (Hold == WatchHold::kClosing) return;
     Hold = WatchHold::kSessionEnding;
     SessionEndHeardMs = nowMs;

@@ -16,7 +16,9 @@ extern std::int32_t CheckInterval;  // ticks between checks, set by Start
 // and a close holds it for good.
 // A held watch runs no check, and a check under way when the hold comes (a
 // message handled inside the hang probe or a stop's wait) looks at nothing
-// more and stops and starts nothing.
+// more and stops and starts nothing. WatchHeld() is how all of the check
+// learns of it: the cycle asks it between the steps, and hands it to each
+// stop, whose wait asks it while it waits.
 enum class WatchHold { kNone, kSessionEnding, kClosing };
 extern WatchHold Hold;
 
@@ -61,8 +63,21 @@ public:
     virtual std::uint64_t NowMs() = 0;
 };
 
-// What a stop came to. A program whose stop failed is still running.
-enum class StopResult { kNothingFound, kStopped, kFailed };
+// What a stop came to.
+enum class StopResult {
+    kNothingFound,
+    kStopped,
+    // Still running: Windows refused its end, or it had not ended in time.
+    kFailed,
+    // A hold of the watch cut its wait short: it may well end, and the check
+    // is over either way.
+    kHeld,
+};
+
+// Asked by a stop's wait whether the watch is held, which ends the wait: how
+// the wait, which answers Windows' messages, learns of a hold that one of
+// them brings. The cycle hands it to every stop.
+using HoldQuery = bool (*)();
 
 // A process as one read of the system's process list gave it: what the check
 // probes, and what identifies the very process it judged when it stops it
@@ -85,8 +100,9 @@ public:
     virtual ListedProcess FindProcess(const std::string& path) = 0;
     virtual bool IsThreadHung(std::uint32_t threadId) = 0;
     // Ends the process that the lookup found for the path, if it is still
-    // that process.
-    virtual StopResult StopProcess(const std::string& path, const ListedProcess& process) = 0;
+    // that process; its wait for the end ends too once held() says so.
+    virtual StopResult StopProcess(const std::string& path, const ListedProcess& process,
+                                   HoldQuery held) = 0;
     virtual void StartProcess(const std::string& path) = 0;
     // Tells the operator that the process list could not be read (false), at
     // the first check of a run of such failures, and that it can be again
@@ -102,7 +118,7 @@ void WatchTick(WatchHost& host, ProcessControl& system);
 
 // Windows asks whether the session may end (the answer is always yes), or
 // says that it ends: the watch holds for kSessionEndHoldMs from nowMs.
-void WatchSessionEndAsked(std::uint64_t nowMs);
+void WatchSessionEnding(std::uint64_t nowMs);
 // Windows says the end was cancelled: the watch goes on as it was.
 void WatchSessionEndCancelled();
 // The window closes: nothing is checked any more.

@@ -258,7 +258,7 @@ std::optional<bool> HasEnded(HANDLE process, bool waitable) {
 }
 
 // Waits for the end of the process, answering what others send meanwhile.
-WaitResult WaitForExit(HANDLE process, bool waitable, unsigned timeoutMs) {
+WaitResult WaitForExit(HANDLE process, bool waitable, unsigned timeoutMs, HoldQuery held) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         // A handle that cannot be read now will not tell us anything later.
@@ -267,7 +267,7 @@ WaitResult WaitForExit(HANDLE process, bool waitable, unsigned timeoutMs) {
         if (*ended) return WaitResult::kEnded;
         // The session ends or the window closes: the check is over, and so
         // is its waiting.
-        if (WatchHeld()) return WaitResult::kHeld;
+        if (held && held()) return WaitResult::kHeld;
         const ULONGLONG waited = GetTickCount64() - start;
         if (waited >= timeoutMs) return WaitResult::kTimedOut;
         const DWORD left = static_cast<DWORD>(timeoutMs - waited);
@@ -368,7 +368,8 @@ bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs) {
     return ThreadHung;
 }
 
-StopResult StopProcess(const std::string& path, const ListedProcess& listed, unsigned timeoutMs) {
+StopResult StopProcess(const std::string& path, const ListedProcess& listed, unsigned timeoutMs,
+                       HoldQuery held) {
     if (listed.processId == 0) return StopResult::kNothingFound;
     const std::string imageName = ImageName(path);
     bool waitable = true;
@@ -400,16 +401,15 @@ StopResult StopProcess(const std::string& path, const ListedProcess& listed, uns
     LogMessage(kStopMessage + imageName);
     WaitResult result = WaitResult::kTimedOut;
     if (ProcessTerminate(process.Get(), 0)) {
-        result = WaitForExit(process.Get(), waitable, timeoutMs);
+        result = WaitForExit(process.Get(), waitable, timeoutMs, held);
     } else if (HasEnded(process.Get(), waitable).value_or(false)) {
         // Windows refuses to end a process that is ending already.
         result = WaitResult::kEnded;
     }
     process.Reset();
     if (result == WaitResult::kEnded) return StopResult::kStopped;
-    // Nothing more is said of a stop whose wait a hold cut short: it may
-    // well end, and nothing is started after it either way.
-    if (result == WaitResult::kHeld) return StopResult::kFailed;
+    // Nothing more is said of a stop whose wait a hold cut short.
+    if (result == WaitResult::kHeld) return StopResult::kHeld;
     // A process that Windows would not end, that has not ended, or that
     // cannot be seen to, is left behind so the watch goes on; the log says
     // so.
@@ -458,8 +458,9 @@ bool WinProcessControl::IsThreadHung(std::uint32_t threadId) {
     return ::IsThreadHung(threadId, probeTimeoutMs_);
 }
 
-StopResult WinProcessControl::StopProcess(const std::string& path, const ListedProcess& process) {
-    return ::StopProcess(path, process, stopTimeoutMs_);
+StopResult WinProcessControl::StopProcess(const std::string& path, const ListedProcess& process,
+                                          HoldQuery held) {
+    return ::StopProcess(path, process, stopTimeoutMs_, held);
 }
 
 void WinProcessControl::StartProcess(const std::string& path) {

@@ -76,10 +76,10 @@ bool IsThreadHung(std::uint32_t threadId, unsigned timeoutMs = kProbeTimeoutMs);
 // names the process listed then, and waits at most timeoutMs for it to end,
 // answering the messages that other programs and Windows send meanwhile;
 // logs a failure line when it cannot be opened, is refused its end, or does
-// not end. A process that has gone in the meantime counts as stopped. A hold
-// of the watch that comes during the wait ends it.
+// not end. A process that has gone in the meantime counts as stopped. The
+// wait ends early once held (where given) says that the watch is held.
 StopResult StopProcess(const std::string& path, const ListedProcess& process,
-                       unsigned timeoutMs = kStopTimeoutMs);
+                       unsigned timeoutMs = kStopTimeoutMs, HoldQuery held = nullptr);
 // Hands the path to the shell, unless no process could bear its name or its
 // start would wait for somebody to consent; a start that does not happen
 // gets a failure line with Windows' error code.
@@ -97,7 +97,8 @@ public:
     bool ReadProcessList() override;
     ListedProcess FindProcess(const std::string& path) override;
     bool IsThreadHung(std::uint32_t threadId) override;
-    StopResult StopProcess(const std::string& path, const ListedProcess& process) override;
+    StopResult StopProcess(const std::string& path, const ListedProcess& process,
+                           HoldQuery held) override;
     void StartProcess(const std::string& path) override;
     void ReportProcessList(bool readable) override;
 

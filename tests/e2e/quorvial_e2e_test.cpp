@@ -180,6 +180,23 @@ TEST_F(Quorvial, WindowlessProgramIsStoppedAndStartedAtEveryCheck) {
     EXPECT_EQ(messages, expected) << "no line for the blank companion";
 }
 
+TEST_F(Quorvial, APathThatNoProcessBearsTheNameOfIsNeverStartedAtAnyCheck) {
+    // The shell would complete it to the helper's file, whose process bears
+    // another name: every check would start one more copy.
+    const std::string helper = HelperPath(kWindowlessHelper);
+    const std::string watched = helper.substr(0, helper.size() - 4);
+    sandbox.WriteSettings(watched, "", "10");
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    ASSERT_TRUE(sandbox.WaitForLogLines(3, 4 * kCheckWaitMs));
+    const std::string refused = std::string(kStartFailedMessage) + watched + " (\xea\xee\xe4 " +
+                                std::to_string(ERROR_BAD_EXE_FORMAT) + ")";
+    std::vector<std::string> messages = sandbox.LogMessages();
+    messages.resize(3);
+    EXPECT_EQ(messages, std::vector<std::string>(3, refused));
+    EXPECT_TRUE(ProcessesNamed(kWindowlessHelper).empty()) << "not one copy";
+}
+
 TEST_F(Quorvial, SecondLaunchEndsWithZeroAndClosingSavesTheSettings) {
     QuorvialProcess first(sandbox);
     ASSERT_TRUE(first.WaitUntilSettled());

@@ -89,7 +89,8 @@ struct FakeSystem : ProcessControl {
         std::advance(it, thread - 1);
         return it->second;
     }
-    StopResult StopProcess(const std::string& path, const ListedProcess& process) override {
+    StopResult StopProcess(const std::string& path, const ListedProcess& process,
+                           HoldQuery) override {
         During("stop", path);
         actions.push_back("stop " + path);
         if (process.processId == 0) return StopResult::kNothingFound;
@@ -352,7 +353,7 @@ enum class LifeEvent { kEndAsked, kEndCancelled, kClosing };
 void Apply(LifeEvent event, std::uint64_t nowMs = 0) {
     switch (event) {
         case LifeEvent::kEndAsked:
-            WatchSessionEndAsked(nowMs);
+            WatchSessionEnding(nowMs);
             break;
         case LifeEvent::kEndCancelled:
             WatchSessionEndCancelled();
@@ -390,7 +391,7 @@ TEST_F(WatchCycle, NoCheckWhileAnEndIsPendingAndTheDueCheckRunsOnceItIsCancelled
     system.running = {{host.companion, false}};
     Launch();
     Ticks(5);
-    WatchSessionEndAsked(host.now);
+    WatchSessionEnding(host.now);
     Ticks(30);
     EXPECT_TRUE(system.actions.empty());
     EXPECT_EQ(system.lookups, 0) << "a held watch does not even look";
@@ -408,7 +409,7 @@ TEST_F(WatchCycle, NoCheckWhileAnEndIsPendingAndTheDueCheckRunsOnceItIsCancelled
 TEST_F(WatchCycle, AStoppedWatchStaysStoppedAfterACancelledEnd) {
     Launch();
     WatchStop(host);
-    WatchSessionEndAsked(host.now);
+    WatchSessionEnding(host.now);
     WatchSessionEndCancelled();
     EXPECT_FALSE(host.timerEnabled);
     EXPECT_TRUE(host.startEnabled);

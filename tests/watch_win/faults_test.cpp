@@ -123,7 +123,7 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message != WM_QUERYENDSESSION) return DefWindowProcW(window, message, wParam, lParam);
-        WatchSessionEndAsked(GetTickCount64());
+        WatchSessionEnding(GetTickCount64());
         return TRUE;
     }
     HWND window_ = nullptr;

@@ -49,7 +49,7 @@ HWND HelperWindow(const char* title) {
 StopResult StopListed(const std::string& path, unsigned timeoutMs = kTestStopMs) {
     WinProcessControl system(kTestProbeMs, timeoutMs);
     EXPECT_TRUE(system.ReadProcessList());
-    return system.StopProcess(path, system.FindProcess(path));
+    return system.StopProcess(path, system.FindProcess(path), WatchHeld);
 }
 
 // A letter that the ANSI code page of the run spells, wide.
@@ -303,7 +303,7 @@ TEST(StopProcess, EndsOnlyTheProcessThatTheLookupListed) {
     // the stop is done, and the other copy, which nobody judged, runs on.
     ASSERT_TRUE(TerminateProcess(first.Handle(), 0));
     ASSERT_EQ(WaitForSingleObject(first.Handle(), kTestStopMs), WAIT_OBJECT_0);
-    EXPECT_EQ(system.StopProcess(kWindowlessHelper, judged), StopResult::kStopped);
+    EXPECT_EQ(system.StopProcess(kWindowlessHelper, judged, WatchHeld), StopResult::kStopped);
     EXPECT_TRUE(second.Running());
 
     // An id that names another process than the one listed: as an id that a
@@ -312,7 +312,7 @@ TEST(StopProcess, EndsOnlyTheProcessThatTheLookupListed) {
     ListedProcess reused = system.FindProcess(kWindowlessHelper);
     ASSERT_EQ(reused.processId, second.Id());
     reused.creationTime += 1;
-    EXPECT_EQ(system.StopProcess(kWindowlessHelper, reused), StopResult::kStopped);
+    EXPECT_EQ(system.StopProcess(kWindowlessHelper, reused, WatchHeld), StopResult::kStopped);
     EXPECT_TRUE(second.Running());
     EXPECT_FALSE(FileExists(LogFileName)) << "nothing was stopped";
 }
@@ -507,7 +507,7 @@ TEST(WinProcessControl, PassesItsBoundsOn) {
     EXPECT_TRUE(system.IsThreadHung(listed.threadId));
     const auto noEnd = ProcessTerminate.Replace([](HANDLE, UINT) { return TRUE; });
     const auto start = Clock::now();
-    system.StopProcess(kWindowlessHelper, listed);
+    system.StopProcess(kWindowlessHelper, listed, WatchHeld);
     EXPECT_LT(MillisecondsSince(start), static_cast<long long>(kStopTimeoutMs));
     EXPECT_EQ(Lines(files.Log()).size(), 2u);
 }
