@@ -48,12 +48,13 @@ inline constexpr std::uint64_t kFreezeGapMs = 3000;
 class WatchHost {
 public:
     virtual ~WatchHost() = default;
-    virtual std::string WatchedPathText() = 0;    // Proc1Edit
-    virtual std::string CompanionPathText() = 0;  // Proc2Edit
-    virtual std::string IntervalText() = 0;       // TimeIntEdit
+    // The three settings as the operator has typed them, read anew at each use.
+    virtual std::string WatchedPathText() = 0;
+    virtual std::string CompanionPathText() = 0;
+    virtual std::string IntervalText() = 0;
     virtual void SetStartButtonEnabled(bool enabled) = 0;
     virtual void SetStopButtonEnabled(bool enabled) = 0;
-    // The inputs: every edit of the window (Proc1Edit, Proc2Edit, TimeIntEdit).
+    // Whether the operator may change the three settings: not while watching.
     virtual void SetInputsEnabled(bool enabled) = 0;
     virtual void SetTimerEnabled(bool enabled) = 0;
     virtual unsigned TimerPeriod() = 0;
