@@ -76,8 +76,10 @@ bool FloorCheck(const wchar_t* fileName) {
 
 // --- The real thing, as the watch cycle calls it.
 bool RealCheck(const std::string& path) {
-    const std::uint32_t threadId = FindProcessThread(path);
-    return threadId != 0 && !IsThreadHung(threadId);
+    static WinProcessControl system;
+    if (!system.ReadProcessList()) return false;
+    const std::uint32_t threadId = system.FindProcess(path).threadId;
+    return threadId != 0 && !system.IsThreadHung(threadId);
 }
 
 struct Totals {
