@@ -31,7 +31,9 @@ ProcessSetup::ProcessSetup() {
     // theirs. With the flags only the system directory is searched. Without
     // them (a Windows 7 that lacks the update) the program's folder cannot be
     // taken out of the search: an empty DLL directory takes out the working
-    // folder, and the folder's own rights must keep the rest out.
+    // folder, and the folder's own rights must keep the rest out. Windows
+    // hands that one on to the programs this one starts: they still search
+    // their own folders, but not the working folder they inherit.
     if (!LoaderKnowsSearchFlags() || !LoaderSetDefaultDllDirectories(kDllSearch)) {
         LoaderSetDllDirectory(L"");
     }
