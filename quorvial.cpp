@@ -6,11 +6,15 @@
 #include <memory>
 #include <optional>
 
+#include "base/startup.h"
 #include "gui/application.h"
 #include "ui/testu.h"
 #include "version.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // First: no library may be loaded before the search is restricted, and
+    // the apartment outlives every window.
+    const ProcessSetup setup;
     std::optional<TApplication> created;
     try {
         created.emplace();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/startup.h"
 #include "gui/application.h"
 #include "gui/modality.h"
 
@@ -18,14 +19,12 @@ namespace {
 // must never be picked up.
 HMODULE LoadCommonDialogs() {
     constexpr wchar_t kName[] = L"comdlg32.dll";
-    if (const HMODULE module =
-            OpenDialogLoadLibrary(kName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-        return module;
+    if (LoaderKnowsSearchFlags()) {
+        return OpenDialogLoadLibrary(kName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
-    // A Windows 7 without update KB2533623 does not know the flag and refuses
-    // the call as invalid. The full path in the system directory is just as
-    // safe: the altered search looks for the DLL's own imports beside it first.
-    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    // A Windows 7 without update KB2533623, which does not know the flag.
+    // The full path in the system directory is just as safe: the altered
+    // search looks for the DLL's own imports beside it first.
     wchar_t directory[MAX_PATH];
     const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;

@@ -343,6 +343,27 @@ TEST_F(Quorvial, LaunchedMinimizedNeverShowsTheWindowButWatches) {
     EXPECT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
 }
 
+// The full path that a library of that file name has in the system directory.
+std::wstring SystemLibrary(const wchar_t* fileName) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\" + fileName;
+}
+
+TEST_F(Quorvial, ALibraryThatTheSystemLoadsByNameIsNeverTakenFromBesideTheExecutable) {
+    // The system's window code loads the theme library by its name alone
+    // once the first window is made, after the program has started: found
+    // first beside the executable, unless the program has restricted the
+    // search before.
+    constexpr wchar_t kThemeDll[] = L"uxtheme.dll";
+    ASSERT_TRUE(CopyFileA(HelperPath("planted\\comdlg32.dll").c_str(),
+                          sandbox.Path(WideToAnsi(kThemeDll)).c_str(), FALSE));
+    QuorvialProcess quorvial(sandbox);
+    ASSERT_TRUE(quorvial.WaitUntilSettled());
+    const std::wstring loaded = quorvial.ModulePath(kThemeDll);
+    EXPECT_EQ(_wcsicmp(loaded.c_str(), SystemLibrary(kThemeDll).c_str()), 0) << WideToAnsi(loaded);
+}
+
 TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicked) {
     // Beside the executable, where a load by name alone finds it first.
     ASSERT_TRUE(CopyFileA(HelperPath("planted\\comdlg32.dll").c_str(),
@@ -356,10 +377,8 @@ TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicke
     PostMessageW(quorvial.Edit(0), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = quorvial.DialogWindow(kOpenDialogTitle)); }, 20000));
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
     const std::wstring loaded = quorvial.ModulePath(kCommonDialogsDll);
-    EXPECT_EQ(_wcsicmp(loaded.c_str(), (std::wstring(system) + L"\\comdlg32.dll").c_str()), 0)
+    EXPECT_EQ(_wcsicmp(loaded.c_str(), SystemLibrary(kCommonDialogsDll).c_str()), 0)
         << WideToAnsi(loaded);
 
     // The file name box: a combo box in the Explorer layout, an edit before it.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/startup.h"
 #include "dialog_operator.h"
 #include "fixture.h"
 #include "layer_form.h"
@@ -68,11 +70,10 @@ private:
         OpenDialogGetOpenFileName.Replace([this](OPENFILENAMEW& dialog) { return Answer(dialog); });
 };
 
-// How the stand-in loader answers: 0 hands the call to the real loader,
-// any other value fails the call with that error.
+// What the stand-in Windows knows and how its loader answers.
 struct LoaderAnswers {
-    DWORD flagError;  // to a load by name with LOAD_LIBRARY_SEARCH_SYSTEM32
-    DWORD pathError;  // to any other load
+    bool searchFlags;  // kernel32 exports AddDllDirectory (Windows 8, or 7 with KB2533623)
+    DWORD loadError;   // 0 hands the load to the real loader, else it fails with that error
 };
 LoaderAnswers g_answers{};
 
@@ -84,10 +85,8 @@ std::vector<LoadCall> g_loads;
 
 HMODULE WINAPI AnswerLoad(LPCWSTR name, HANDLE file, DWORD flags) {
     g_loads.push_back({name, flags});
-    const DWORD error =
-        flags == LOAD_LIBRARY_SEARCH_SYSTEM32 ? g_answers.flagError : g_answers.pathError;
-    if (error == 0) return LoadLibraryExW(name, file, flags);
-    SetLastError(error);
+    if (g_answers.loadError == 0) return LoadLibraryExW(name, file, flags);
+    SetLastError(g_answers.loadError);
     return nullptr;
 }
 
@@ -96,6 +95,11 @@ protected:
     void SetUp() override { g_loads.clear(); }
 
     decltype(OpenDialogLoadLibrary)::Scope loader_ = OpenDialogLoadLibrary.Replace(AnswerLoad);
+    decltype(Kernel32Function)::Scope kernel32_ =
+        Kernel32Function.Replace([](const char* name) -> FARPROC {
+            if (!g_answers.searchFlags && strcmp(name, "AddDllDirectory") == 0) return nullptr;
+            return Kernel32Function.Real(name);
+        });
 };
 
 }  // namespace
@@ -111,16 +115,15 @@ TEST_F(OpenDialogLoaderTest, TheDialogComesFromTheSystemDirectoryWithOrWithoutTh
         std::vector<LoadCall> loads;  // at each Execute
         bool shown;
     } cases[] = {
-        {"the flag is accepted", {0, 0}, {byFlag}, true},
-        // As on a Windows 7 without update KB2533623.
-        {"the flag is refused", {ERROR_INVALID_PARAMETER, 0}, {byFlag, byPath}, true},
-        {"the flag is refused and the full path fails",
-         {ERROR_INVALID_PARAMETER, ERROR_MOD_NOT_FOUND},
-         {byFlag, byPath},
-         false},
-        // Only a refused flag is worth another way: a DLL missing from the
-        // system directory is missing by its full path too.
-        {"the DLL is not found", {ERROR_MOD_NOT_FOUND, 0}, {byFlag}, false},
+        {"the loader knows the flag", {true, 0}, {byFlag}, true},
+        // As on a Windows 7 without update KB2533623: the flag is never tried.
+        {"the loader does not know the flag", {false, 0}, {byPath}, true},
+        {"without the flag the full path fails", {false, ERROR_MOD_NOT_FOUND}, {byPath}, false},
+        // Whatever the refusal says, a loader that knows the flag was asked
+        // the right way: a DLL missing from the system directory is missing
+        // by its full path too.
+        {"the DLL is not found", {true, ERROR_MOD_NOT_FOUND}, {byFlag}, false},
+        {"the load is refused as invalid", {true, ERROR_INVALID_PARAMETER}, {byFlag}, false},
     };
     LayerForm form;
     app.SetMainWindow(form.Handle());
