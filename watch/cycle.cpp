@@ -15,8 +15,8 @@ std::uint64_t SessionEndHeardMs = 0;
 std::uint64_t LastTickEndMs = 0;
 // Whether a late tick has restarted the count since the last check ran.
 bool FreezeSinceCheck = false;
-// Whether the last check could not read the process list.
-bool ProcessListUnreadable = false;
+// Whether the last check could read the process list.
+bool ProcessListReadable = true;
 
 // Whether a program is started again after its stop at the same check. A
 // stop cut short by a hold ends the check, which starts nothing more.
@@ -32,10 +32,8 @@ void RunCheck(WatchHost& host, ProcessControl& system) {
     // check for as long as the reads fail. The operator hears of a run of
     // failures once, at its start and at its end.
     const bool readable = system.ReadProcessList();
-    if (readable == ProcessListUnreadable) {
-        ProcessListUnreadable = !readable;
-        system.ReportProcessList(readable);
-    }
+    if (readable != ProcessListReadable) system.ReportProcessList(readable);
+    ProcessListReadable = readable;
     if (!readable) return;
     const std::string watchedPath = host.WatchedPathText();
     const std::string companionPath = host.CompanionPathText();

@@ -6,6 +6,8 @@
 #include <winternl.h>
 
 #include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "base/codepage.h"
@@ -70,6 +72,8 @@ constexpr char kCodeOpening[] = " (\xea\xee\xe4 ";
 
 // STATUS_INFO_LENGTH_MISMATCH: the list grew past the buffer.
 constexpr LONG kListTooLong = static_cast<LONG>(0xC0000004L);
+// STATUS_NO_MEMORY, for a buffer that could not be had.
+constexpr LONG kListNoMemory = static_cast<LONG>(0xC0000017L);
 // Processes come and go between asking for the size and reading the list.
 constexpr int kListReadAttempts = 5;
 constexpr ULONG kListHeadroom = 64 * 1024;
@@ -165,8 +169,14 @@ private:
         ULONG size = lastSize;
         LONG status = kListTooLong;
         for (int attempt = 0; attempt < kListReadAttempts; ++attempt) {
-            // Whole 8-byte words: the records hold 64-bit fields.
-            buffer_.assign((size + 7) / 8, 0);
+            // Whole 8-byte words: the records hold 64-bit fields. Memory
+            // that runs out fails this read, as any other failure does.
+            try {
+                buffer_.assign((size + 7) / 8, 0);
+            } catch (const std::bad_alloc&) {
+                status = kListNoMemory;
+                break;
+            }
             ULONG needed = 0;
             status = ProcessListQuery(buffer_.data(), size, &needed);
             if (status >= 0) {
@@ -341,8 +351,9 @@ ExecutionLevel ExecutionLevelOf(const std::string& path) {
 // watch and Windows' own messages waiting.
 DWORD StartRefusal(const std::string& path) {
     if (!NamesAProgramFile(path)) return ERROR_BAD_EXE_FORMAT;
-    if (StartAsksForConsent(ExecutionLevelOf(path), ProcessStarterRights()))
+    if (StartAsksForConsent(ExecutionLevelOf(path), ProcessStarterRights())) {
         return kElevationRequired;
+    }
     return 0;
 }
 
