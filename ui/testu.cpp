@@ -11,8 +11,6 @@ TQuorvialForm* QuorvialForm = nullptr;
 
 namespace {
 
-// Names the single-instance marker and the message a second instance sends.
-constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 // Windows asks the programs of an ending session in the order of their
 // shutdown level, highest first, and every program starts at 0x280. Above
 // it, Quorvial hears of the end before the programs it watches are closed.

@@ -16,6 +16,9 @@
 #include "watch/processes_win.h"
 #include "watch/settings_win.h"
 
+// Names the single-instance marker and the message a second instance sends.
+inline constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
+
 class TQuorvialForm;
 
 // What the watch cycle reads and switches on the main window: the three

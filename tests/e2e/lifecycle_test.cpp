@@ -10,6 +10,7 @@
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
+#include "ui/testu.h"
 #include "watch/cycle.h"
 #include "watch/logline.h"
 
@@ -38,7 +39,6 @@ constexpr DWORD kEndOfSessionMs = 120000;
 constexpr DWORD kBusyFromMs = 8000;
 constexpr unsigned kBusyForMs = 5000;
 constexpr DWORD kCloseAtMs = 11000;
-constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 
 // What another program gets when it sends the message: false when the
 // window did not answer within timeoutMs.

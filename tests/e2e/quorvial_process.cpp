@@ -9,6 +9,7 @@
 #include "base/handle.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
+#include "ui/Trayicon.h"
 #include "version.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
-std::wstring WindowText(HWND window) {
+std::wstring RemoteWindowText(HWND window) {
     // A fixed buffer: the length a window of another process reports may
     // already be out of date when the text is fetched.
     constexpr std::size_t kMaxText = 4096;
@@ -41,7 +42,7 @@ std::wstring WindowText(HWND window) {
 
 // A dialog or box of the program with this caption, on the screen.
 bool IsCaptionedDialog(HWND window, const std::wstring& caption) {
-    return ClassOf(window) == kDialogClass && WindowText(window) == caption &&
+    return ClassOf(window) == kDialogClass && RemoteWindowText(window) == caption &&
            IsWindowVisible(window);
 }
 
@@ -230,7 +231,7 @@ HWND QuorvialProcess::Button(int index) const {
 }
 
 std::string QuorvialProcess::Text(HWND control) const {
-    return WideToAnsi(WindowText(control));
+    return WideToAnsi(RemoteWindowText(control));
 }
 
 void QuorvialProcess::SetText(HWND control, const std::string& text) const {
@@ -272,7 +273,7 @@ std::wstring QuorvialProcess::MessageBoxText(HWND box) const {
     // The box's message is its static control that has text (the icon's has none).
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (_wcsicmp(ClassOf(child).c_str(), L"Static") != 0) continue;
-        std::wstring text = WindowText(child);
+        std::wstring text = RemoteWindowText(child);
         if (!text.empty()) return text;
     }
     return {};

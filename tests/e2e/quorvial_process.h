@@ -12,9 +12,6 @@
 
 #include "watch/logline.h"
 
-// The shell's callback message of the tray icon, as the program sets it.
-inline constexpr UINT kTrayIconMessage = WM_USER + 1;
-
 // The log's messages for a start and a stop, as the program writes them.
 inline std::string StartLine(const std::string& path) {
     return kStartMessage + path;

@@ -6,17 +6,17 @@
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
+#include "ui/testu.h"
 
 namespace {
 
-constexpr char kMarkerName[] = "$$$QUORVIAL$$$";
 constexpr DWORD kHolderLifetimeMs = 120000;
 constexpr DWORD kExitTimeoutMs = 30000;
 
 TEST(SecondInstance, EndsQuietlyWhenTheMarkerRefusesItAccess) {
     const ChildProcess holder(
         HelperPath("tray_helper.exe"),
-        std::string("deny ") + kMarkerName + " " + std::to_string(kHolderLifetimeMs));
+        std::string("deny ") + kInstanceName + " " + std::to_string(kHolderLifetimeMs));
     ASSERT_TRUE(holder.Ready()) << holder.Failure();
 
     Sandbox sandbox;

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 constexpr int kUsualSizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
 // The small icon's size at 96 pixels per inch, from which the system scales it.
 constexpr int kSmallIconAt96Dpi = 16;

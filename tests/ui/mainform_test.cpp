@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kInstanceName[] = "$$$QUORVIAL$$$";
 constexpr DWORD kWaitMs = 10000;
 
 // The shell stays out of these tests: removing a real icon costs Wine about
