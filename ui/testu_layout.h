@@ -81,7 +81,8 @@ inline constexpr ControlDescription kMainFormControls[kMainFormControlCount] = {
     {ControlKind::Button, 296, 88, 75, 25, L"Стоп", false},
 };
 
-// TimeIntEdit: three characters, 10 to 600, showing 10 until the settings load.
+// TimeIntEdit: three characters, within the settings' bounds of the
+// interval, showing the shortest until the settings load.
 inline constexpr SpinEditDescription kIntervalField = {3, kMinInterval, kMaxInterval, kMinInterval};
 
 inline constexpr OpenDialogDescription kMainOpenDialog = {"exe", L"EXE Files (*.exe)|*.exe", 1,

@@ -17,6 +17,8 @@ inline constexpr char kWatchedKey[] = "Process1";
 inline constexpr char kCompanionKey[] = "Process2";
 inline constexpr char kIntervalKey[] = "TestInterval";
 
+// The check interval in seconds: its bounds, which both the settings' clamp
+// and the interval field keep to, and its value when the file gives none.
 inline constexpr std::int32_t kMinInterval = 10;
 inline constexpr std::int32_t kMaxInterval = 600;
 inline constexpr std::int32_t kDefaultInterval = 60;
@@ -24,11 +26,11 @@ inline constexpr std::int32_t kDefaultInterval = 60;
 // Sets both names to the bare file names joined to the executable's directory.
 void PlaceFilesBeside(std::wstring_view executablePath);
 
-// Brings an interval into 10..600, the range of the interval field.
+// Brings an interval within kMinInterval..kMaxInterval.
 std::int32_t ClampInterval(std::int32_t interval);
 
 // The interval stored under TestInterval, as the settings load takes it:
-// 60 when missing or not a number, then brought into 10..600. The one rule
+// kDefaultInterval when missing or not a number, then clamped. The one rule
 // for that value: the load, its table of cases and its fuzz target use it.
 std::int32_t IntervalFromSettings(std::string_view value);
 

@@ -302,18 +302,21 @@ TEST_F(MainFormTest, ComponentsAreOwnedInDesignOrderAndTabFollowsTheFields) {
     }
 }
 
-TEST_F(MainFormTest, IntervalFieldTakesThreeCharactersAndKeepsTo10Through600) {
+TEST_F(MainFormTest, IntervalFieldTakesThreeCharactersAndKeepsToTheIntervalsBounds) {
     ASSERT_NO_FATAL_FAILURE(Launched());
     TSpinEdit& interval = *form->TimeIntEdit;
     interval.SetText("");
     for (wchar_t key : {L'1', L'2', L'3', L'4'}) SendMessageW(interval.Handle(), WM_CHAR, key, 1);
     EXPECT_EQ(interval.Text(), "123");
 
+    const std::string min = std::to_string(kMinInterval);
+    const std::string max = std::to_string(kMaxInterval);
     const struct {
-        const char* text;
+        std::string text;
         WPARAM key;
-        const char* after;
-    } steps[] = {{"600", VK_UP, "600"}, {"10", VK_DOWN, "10"}, {"abc", VK_UP, "11"}};
+        std::string after;
+    } steps[] = {
+        {max, VK_UP, max}, {min, VK_DOWN, min}, {"abc", VK_UP, std::to_string(kMinInterval + 1)}};
     for (const auto& s : steps) {
         interval.SetText(s.text);
         SendMessageW(interval.Handle(), WM_KEYDOWN, s.key, 1);
@@ -324,9 +327,9 @@ TEST_F(MainFormTest, IntervalFieldTakesThreeCharactersAndKeepsTo10Through600) {
     form->Proc1Edit->SetText("C:\\Apps\\Tool.exe");
     const struct {
         const char* typed;
-        const char* shown;
+        std::string shown;
         int interval;
-    } starts[] = {{"5", "10", 10}, {"700", "600", 600}};
+    } starts[] = {{"5", min, kMinInterval}, {"700", max, kMaxInterval}};
     for (const auto& s : starts) {
         SetFocus(interval.Handle());
         interval.SetText(s.typed);
@@ -430,7 +433,7 @@ TEST_F(MainFormTest, ClosingSavesEachFieldUnderItsKey) {
     EXPECT_EQ(LogFileName, WidePath(Log()));
     EXPECT_EQ(form->Proc1Edit->Text(), "");
     EXPECT_EQ(form->Proc2Edit->Text(), "");
-    EXPECT_EQ(form->TimeIntEdit->Text(), "60");
+    EXPECT_EQ(form->TimeIntEdit->Text(), std::to_string(kDefaultInterval));
 
     for (const FieldCase& c : kFieldCases) {
         FillFields(*form, c);

@@ -2,15 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(IntervalFromSettings, DefaultsAndClamps) {
+    // The bounds and their neighbours outside, as the product defines them.
+    const std::string min = std::to_string(kMinInterval);
+    const std::string max = std::to_string(kMaxInterval);
+    const std::string belowMin = std::to_string(kMinInterval - 1);
+    const std::string aboveMax = std::to_string(kMaxInterval + 1);
     struct Case {
-        const char* text;
+        std::string text;
         std::int32_t interval;
     } cases[] = {
-        {"5", 10},          {"1000", 600},     {"abc", 60}, {"0x3C", 60}, {"", 60},
-        {"10", 10},         {"600", 600},      {"9", 10},   {"601", 600}, {"-5", 10},
-        {"$3C", 60},        {"0X258", 600},    {"0x", 60},  {"60 ", 60},  {" 120", 120},
-        {"2147483648", 60}, {"$FFFFFFFF", 10},
+        {"5", kMinInterval},
+        {"1000", kMaxInterval},
+        {"abc", kDefaultInterval},
+        {"0x3C", 0x3C},
+        {"", kDefaultInterval},
+        {min, kMinInterval},
+        {max, kMaxInterval},
+        {belowMin, kMinInterval},
+        {aboveMax, kMaxInterval},
+        {"-5", kMinInterval},
+        {"$3C", 0x3C},
+        {"0X258", 0x258},
+        {"0x", kDefaultInterval},
+        {"60 ", kDefaultInterval},
+        {" 120", 120},
+        {"2147483648", kDefaultInterval},
+        {"$FFFFFFFF", kMinInterval},
     };
     for (const auto& c : cases) EXPECT_EQ(IntervalFromSettings(c.text), c.interval) << c.text;
 }

@@ -154,7 +154,7 @@ TEST(LoadSettings, AMissingFileGivesTheDefaults) {
     const Settings settings = LoadSettings();
     EXPECT_EQ(settings.watchedPath, "");
     EXPECT_EQ(settings.companionPath, "");
-    EXPECT_EQ(settings.interval, 60);
+    EXPECT_EQ(settings.interval, kDefaultInterval);
 }
 
 TEST(LoadSettings, BringsTheIntervalIntoRange) {
@@ -162,14 +162,14 @@ TEST(LoadSettings, BringsTheIntervalIntoRange) {
         const char* line;
         std::int32_t interval;
     } cases[] = {
-        {"TestInterval=5", 10},
-        {"TestInterval=1000", 600},
-        {"TestInterval=abc", 60},
-        {"TestInterval=0x3C", 60},
-        {"", 60},
-        {"TestInterval=0x", 60},
-        {"TestInterval=$258", 600},
-        {"TestInterval=", 60},
+        {"TestInterval=5", kMinInterval},
+        {"TestInterval=1000", kMaxInterval},
+        {"TestInterval=abc", kDefaultInterval},
+        {"TestInterval=0x3C", 0x3C},
+        {"", kDefaultInterval},
+        {"TestInterval=0x", kDefaultInterval},
+        {"TestInterval=$258", 0x258},
+        {"TestInterval=", kDefaultInterval},
         {"TestInterval=  45  ", 45},
     };
     for (const auto& c : cases) {
@@ -216,7 +216,7 @@ TEST(SaveSettings, WritesTheKeysInOrderAndTheLoadTakesWhatTheReaderReturns) {
     EXPECT_EQ(loaded.watchedPath, "C:\\Apps\\Tool.exe");  // the profile functions trim blanks
     EXPECT_EQ(loaded.companionPath, ProfileValue(iniFile, "Process2"));
     EXPECT_EQ(loaded.companionPath, saved.companionPath);
-    EXPECT_EQ(loaded.interval, 600);
+    EXPECT_EQ(loaded.interval, kMaxInterval);
 }
 
 TEST(SaveSettings, StopsAtTheFirstKeyItCannotWrite) {
