@@ -1,8 +1,8 @@
-// The two errors an operator can see. Everything else that fails is a return
-// value or silence; these travel as exceptions to the application's error box.
-// Beyond them only the platform out of resources is shown: a window or a
-// timer that the program cannot do without and that the system refuses
-// throws ESystemRefused.
+// The errors an operator can see. Everything else that fails is a return
+// value or silence; these travel as exceptions to the application's error box:
+// the interval text that does not convert, the settings file that cannot be
+// written, and the platform out of resources (a window or a timer that the
+// program cannot do without and that the system refuses).
 #pragma once
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // A settings file in the Windows INI format, read and written through the
-// profile API, with the semantics the program relies on from its framework's
-// INI class.
+// profile API: sections, keys and string values as the profile functions
+// define them, in whichever encoding the file came.
 #pragma once
 
 #include <cstddef>

@@ -18,7 +18,7 @@ std::int32_t ClampInterval(std::int32_t interval) {
 }
 
 std::int32_t IntervalFromSettings(std::string_view value) {
-    // A "0x" value longer than the prefix is hexadecimal; the integer text rule
-    // reads it that way already, so one rule covers every value.
+    // What is a number is the integer text rule's alone, as it is for the
+    // interval field: whatever that rule refuses gives the default.
     return ClampInterval(TryStrToInt(value).value_or(kDefaultInterval));
 }
