@@ -143,6 +143,13 @@ void SetExceptionSink(ExceptionSink sink) {
 }
 
 void ReportException(const std::exception& error) {
+    // No display is installed while the application's own window is being
+    // made, and after the application is gone; an error then is dropped, by
+    // choice. Only that window has messages at those moments, and its
+    // handler leaves them to the system: a failure that stops the start is
+    // the refusal of the window, which the entry shows. A box of no owner
+    // for anything else would stand alone on the desktop of a program that
+    // starts unseen at logon, or hold up its exit.
     if (g_exceptionSink) g_exceptionSink(error);
 }
 

@@ -25,7 +25,10 @@ TTrayIcon::TTrayIcon(TComponent* owner)
     // A program run as administrator does not receive registered messages
     // from the shell, which runs at a lower integrity level: without this the
     // announcement above would never arrive. Only this one message is let
-    // through, and only to this window.
+    // through, and only to this window. A refusal is left unsaid, by choice:
+    // the watch and the icon work without the filter, and only a restart of
+    // the shell would go unseen by an elevated Quorvial, whereas a box at
+    // start-up would wait for a click on a machine that starts it unattended.
     if (FTaskbarCreatedId != 0) {
         TrayChangeMessageFilter(FWindow.Handle(), FTaskbarCreatedId, MSGFLT_ALLOW, nullptr);
     }
