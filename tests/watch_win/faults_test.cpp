@@ -73,13 +73,6 @@ protected:
 // Something that keeps the log from being written as usual while it lives.
 using LogFault = std::function<std::shared_ptr<void>(const TempFiles& files)>;
 
-std::shared_ptr<void> HoldLog(DWORD access, DWORD share) {
-    const HANDLE file = CreateFileW(LogFileName.c_str(), access, share, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE);
-    return std::shared_ptr<void>(file, [](HANDLE h) { CloseHandle(h); });
-}
-
 // Points the log elsewhere until the fault ends.
 std::shared_ptr<void> MoveLog(const std::string& path) {
     const std::wstring saved = LogFileName;
@@ -181,26 +174,31 @@ TEST_F(WatchFaults, TheLogFailsYetTheCheckActsAndTheNextOneLogsAgain) {
         const char* name;
         LogFault fault;
         bool lineKept;
-    } cases[] = {
-        {"a viewer that shares reading and writing",
-         [](const TempFiles&) { return HoldLog(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE); },
-         true},
-        {"a viewer that also opened it for writing",
-         [](const TempFiles&) {
-             return HoldLog(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-         },
-         false},
-        {"an exclusive lock held by another process",
-         [](const TempFiles&) { return LockLogInAnotherProcess(); }, false},
-        {"a log directory that does not exist",
-         [](const TempFiles& f) { return MoveLog(f.Path("missing\\quorvial.log")); }, false},
-        {"a log directory that is a file",
-         [](const TempFiles& f) {
-             WriteFileBytes(f.Path("plain"), "not a directory");
-             return MoveLog(f.Path("plain\\quorvial.log"));
-         },
-         false},
     };
+    std::vector<Case> cases;
+    for (const LogHolder& holder : kLogHolders) {
+        cases.push_back({holder.name,
+                         [&holder](const TempFiles&) {
+                             auto held = HoldLog(holder);
+                             EXPECT_NE(held.get(), INVALID_HANDLE_VALUE);
+                             return held;
+                         },
+                         holder.lineKept});
+    }
+    cases.insert(
+        cases.end(),
+        {
+            {"an exclusive lock held by another process",
+             [](const TempFiles&) { return LockLogInAnotherProcess(); }, false},
+            {"a log directory that does not exist",
+             [](const TempFiles& f) { return MoveLog(f.Path("missing\\quorvial.log")); }, false},
+            {"a log directory that is a file",
+             [](const TempFiles& f) {
+                 WriteFileBytes(f.Path("plain"), "not a directory");
+                 return MoveLog(f.Path("plain\\quorvial.log"));
+             },
+             false},
+        });
     // The watched program is absent: every check starts it, which shows
     // that the check acted whether or not its line was written.
     const std::string watched = HelperPath(kWindowlessHelper);

@@ -100,37 +100,30 @@ TEST(LogMessage, CreatesTheLogAndAppendsLinesStampedNow) {
     EXPECT_EQ(MessageOf(lines[1]), kStartMessage + std::string(" C:\\Apps\\Tool.exe "));
 }
 
-TEST(LogMessage, AppendsWhileAReaderHoldsTheLog) {
-    TempFiles files;
-    LogMessage("first");
-    const HANDLE reader =
-        CreateFileW(LogFileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    LogMessage("second");
-    CloseHandle(reader);
-    const auto lines = Lines(files.Log());
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(MessageOf(lines[1]), "second");
+TEST(LogMessage, AppendsBesideAViewerOfTheLogAndDropsTheLineSilentlyBesideAWriter) {
+    for (const LogHolder& holder : kLogHolders) {
+        SCOPED_TRACE(holder.name);
+        TempFiles files;
+        LogMessage("first");
+        {
+            const auto held = HoldLog(holder);
+            ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+            LogMessage("second");
+        }
+        const auto lines = Lines(files.Log());
+        ASSERT_EQ(lines.size(), holder.lineKept ? 2u : 1u);
+        if (holder.lineKept) {
+            EXPECT_EQ(MessageOf(lines[1]), "second");
+        }
+    }
 }
 
-TEST(LogMessage, DropsTheLineSilentlyWhenItCannotWrite) {
+TEST(LogMessage, DropsTheLineSilentlyWhenTheLogIsADirectory) {
     TempFiles files;
-    LogMessage("first");
-    // Another writer, even one that shares everything, keeps us out: two
-    // writers at the end of one file would interleave their lines.
-    const HANDLE writer =
-        CreateFileW(LogFileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    LogMessage("lost");
-    CloseHandle(writer);
-    EXPECT_EQ(Lines(files.Log()).size(), 1u);
-
     // A log name that is a directory cannot be opened at all.
     LogFileName = WidePath(files.Path("folder"));
     CreateDirectoryW(LogFileName.c_str(), nullptr);
-    LogMessage("lost too");
+    LogMessage("lost");
     EXPECT_EQ(GetFileAttributesW(LogFileName.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }

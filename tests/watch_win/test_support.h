@@ -6,6 +6,7 @@
 // This needs <windows.h> before it.
 #include <winternl.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -42,6 +43,35 @@ private:
     std::wstring savedIni_;
     std::wstring savedLog_;
 };
+
+// Another program's handle on the log while a line is written. The program
+// opens the log sharing reading only, so a viewer that only reads lets the
+// line in; one that may write keeps it out, even when it shares everything:
+// two writers at the end of one file would interleave their lines.
+struct LogHolder {
+    const char* name;
+    DWORD access;
+    DWORD share;
+    bool lineKept;
+};
+inline constexpr LogHolder kLogHolders[] = {
+    {"a viewer that shares reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+     true},
+    {"a writer that shares reading and writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+     false},
+    {"a viewer that also opened it for writing", GENERIC_READ | GENERIC_WRITE,
+     FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+};
+
+// The log held open as holder holds it, created when missing, until the
+// result goes; INVALID_HANDLE_VALUE when it could not be opened.
+inline std::shared_ptr<void> HoldLog(const LogHolder& holder) {
+    const HANDLE file = CreateFileW(LogFileName.c_str(), holder.access, holder.share, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return std::shared_ptr<void>(file, [](HANDLE h) {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    });
+}
 
 // Wine has one session only. While this lives, the lookups see the processes
 // placed here in another session; every other process keeps its real one.
