@@ -5,10 +5,10 @@
 #     --quick: short runs to try the script out
 #     --write: also put the table into docs/performance.md
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/lib.sh"
+. "$(dirname "$0")/lib.sh"
+root=$qv_root
 build=${QV_BUILD_DIR:-$root/build}
-jobs=${QV_JOBS:-2}
+jobs=$(qv_jobs)
 doc=$root/docs/performance.md
 
 sizes=10,50,200 rounds=10 block_ms=500 seconds=60

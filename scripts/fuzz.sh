@@ -12,9 +12,10 @@
 # without one every target runs. A target that breaks a property or crashes
 # leaves its input in build/fuzz/artifacts/TARGET and makes the script fail.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/lib.sh"
+root=$qv_root
 build=${QV_BUILD_DIR:-$root/build}/fuzz
-jobs=${QV_JOBS:-$(nproc)}
+jobs=$(qv_jobs)
 
 seconds=60
 merge=0
@@ -26,8 +27,6 @@ for arg in "$@"; do
     *) seconds=$arg ;;
   esac
 done
-
-. "$root/scripts/lib.sh"
 
 "$root/scripts/setup.sh"
 

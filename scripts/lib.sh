@@ -69,11 +69,15 @@ qv_source_date_epoch() {
   fi
 }
 
-# Builds quorvial.exe for $2 (i686|x86_64) into $1/$2, with QV_JOBS jobs
-# (default: one per core).
+# Prints how many compile jobs a build runs: QV_JOBS, else one per processor.
+qv_jobs() {
+  echo "${QV_JOBS:-$(nproc)}"
+}
+
+# Builds quorvial.exe for $2 (i686|x86_64) into $1/$2, with qv_jobs jobs.
 qv_build_product() {
   qv_configure "$1" "$2"
-  cmake --build "$1/$2" --target quorvial -j "${QV_JOBS:-$(nproc)}"
+  cmake --build "$1/$2" --target quorvial -j "$(qv_jobs)"
 }
 
 # Prints the path of qv-wm-state (scripts/wm-state.cpp), which keeps the
@@ -125,6 +129,14 @@ qv_wine_env() {
   export WINEARCH=$1 WINEPREFIX=$2
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Prints a settings file as Quorvial reads it, with CR LF line ends: the
+# watched program $1, its companion $2 and the check interval $3 in seconds.
+# The keys are those of watch/settings.h; the text goes out as given, and the
+# caller converts it to the code page it is meant for.
+qv_settings() {
+  printf '[Process]\r\nProcess1=%s\r\nProcess2=%s\r\nTestInterval=%s\r\n' "$1" "$2" "$3"
 }
 
 # A Russian locale (code page 1251, as on the Windows the window was laid out

@@ -12,11 +12,10 @@
 # qv_source_date_epoch in lib.sh), the entries come in a fixed order with
 # fixed permissions, and no owner or extra attribute is stored.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/lib.sh"
+root=$qv_root
 build=${QV_BUILD_DIR:-$root/build}
 out=$(realpath -m "${1:-$root/dist}")
-
-. "$root/scripts/lib.sh"
 
 "$root/scripts/setup.sh"
 for arch in i686 x86_64; do

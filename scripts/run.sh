@@ -13,7 +13,8 @@
 # Once build/ARCH/bin/quorvial.ini exists (Quorvial writes it when its
 # window is closed), the plain run is the default.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/lib.sh"
+root=$qv_root
 build=${QV_BUILD_DIR:-$root/build}
 
 mode=demo
@@ -26,8 +27,6 @@ case "${1:-}" in
     ;;
 esac
 
-. "$root/scripts/lib.sh"
-
 "$root/scripts/setup.sh"
 arch=$(qv_pick_arch)
 winearch=$(qv_winearch "$arch")
@@ -35,9 +34,9 @@ bin=$build/$arch/bin
 [ -f "$bin/quorvial.ini" ] && mode=plain
 qv_configure "$build" "$arch"
 if [ "$mode" = demo ]; then
-  cmake --build "$build/$arch" --target quorvial qv_demo_hangs qv_healthy -j "$(nproc)"
+  cmake --build "$build/$arch" --target quorvial qv_demo_hangs qv_healthy -j "$(qv_jobs)"
 else
-  cmake --build "$build/$arch" --target quorvial -j "$(nproc)"
+  cmake --build "$build/$arch" --target quorvial -j "$(qv_jobs)"
 fi
 # The window was laid out for a Russian Windows; see scripts/screenshot.sh.
 mapfile -t russian < <(qv_russian_locale "$build")
@@ -52,8 +51,8 @@ if [ "$mode" = demo ]; then
   # Wine sees the Unix file system as drive Z:; the settings file is ANSI
   # text, and Wine runs with code page 1251.
   helpers="Z:$(cd "$bin" && pwd | tr / '\\')"
-  printf '[Process]\r\nProcess1=%s\\qv_demo_hangs.exe\r\nProcess2=%s\\qv_healthy.exe\r\nTestInterval=10\r\n' \
-    "$helpers" "$helpers" | iconv -f UTF-8 -t CP1251 >"$demo/quorvial.ini"
+  qv_settings "$helpers\\qv_demo_hangs.exe" "$helpers\\qv_healthy.exe" 10 |
+    iconv -f UTF-8 -t CP1251 >"$demo/quorvial.ini"
 fi
 log=$(dirname "$exe")/quorvial.log
 

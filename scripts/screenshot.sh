@@ -18,10 +18,9 @@
 #   other font the captions come out wider than designed and the interval
 #   label runs under the spin edit beside it.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/lib.sh"
+root=$qv_root
 build=${QV_BUILD_DIR:-$root/build}
-
-. "$root/scripts/lib.sh"
 
 # Lists the visible X windows, sorted.
 visible_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort || true; }
@@ -124,8 +123,7 @@ qv_build_product "$build" "$arch"
 work=$(mktemp -d /tmp/quorvial-shot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp "$build/$arch/bin/quorvial.exe" "$work/"
-printf '[Process]\r\nProcess1=C:\\Kiosk\\KioskShell.exe\r\nProcess2=C:\\Kiosk\\CardReader.exe\r\nTestInterval=30\r\n' \
-  >"$work/quorvial.ini"
+qv_settings 'C:\Kiosk\KioskShell.exe' 'C:\Kiosk\CardReader.exe' 30 >"$work/quorvial.ini"
 
 "$root/scripts/with-wine.sh" "$(qv_winearch "$arch")" "$0" --in-wine "$work" "$window_out" "$tray_out"
 echo "Saved $window_out and $tray_out"

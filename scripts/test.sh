@@ -26,11 +26,10 @@ for arg in "$@"; do
   esac
 done
 test_started=$(date +%s)
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/lib.sh"
+root=$qv_root
 build=${QV_BUILD_DIR:-$root/build}
-jobs=${QV_JOBS:-$(nproc)}
-
-. "$root/scripts/lib.sh"
+jobs=$(qv_jobs)
 
 "$root/scripts/setup.sh" || { echo "the packages could not be installed"; exit 1; }
 

@@ -19,9 +19,8 @@
 # place (the emulated test guest, where making one takes a minute); the slots'
 # copies then lie beside it, on the guest's disk rather than in its memory.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
+root=$qv_root
 usage="usage: scripts/with-wine.sh win32|win64 COMMAND [ARG...]"
 [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
 case $1 in
