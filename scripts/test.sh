@@ -117,11 +117,16 @@ record_one() {
 
 # ctest writes its output to the terminal and, through -O, to a log that the
 # summary reads: Wine's service processes may hold a pipe open, so the output
-# is never piped.
+# is never piped. With --wine WINEARCH after the log, the tests run under
+# scripts/with-wine.sh in prefixes of that architecture, $workers at a time.
 run_ctest() {
-  local log=$1
+  local log=$1 runner=()
   shift
-  ctest --output-on-failure -O "$log" "$@"
+  if [ "${1:-}" = --wine ]; then
+    runner=(env QV_TEST_WORKERS="$workers" "$root/scripts/with-wine.sh" "$2")
+    shift 2
+  fi
+  "${runner[@]}" ctest --output-on-failure -O "$log" "$@"
 }
 
 native_stage() {
@@ -162,6 +167,16 @@ fuzz_stage() {
 workers=$(qv_test_workers)
 guest_workers=${QV_GUEST_WORKERS:-3}
 
+# The Windows build $1 (i686|x86_64): every test under Wine on this host,
+# recorded as the stage $1 that started at $2.
+host_windows_stage() {
+  local target=$1 start=$2 winearch
+  winearch=$(qv_winearch "$target")
+  echo "== $target: all tests under ${winearch#win}-bit Wine on this host ($winearch prefixes, $workers workers)"
+  run_ctest "$build/logs/$target.log" --wine "$winearch" --test-dir "$build/$target" --timeout 300
+  record_ctest "$target" "$start" "$build/logs/$target.log" $?
+}
+
 # The i686 stage and the x86_64 stage, which share nothing, run at the same
 # time: the first in the background with its output in a file, shown when
 # both are done, the second here. The guest's own test runs after them,
@@ -201,10 +216,7 @@ i686_lane() {
   if [ "${built[i686]}" != 1 ]; then
     record i686 "$start" 0 1 "build failed"
   elif [ "$i686_on_host" = 1 ]; then
-    echo "== i686: all tests under 32-bit Wine on this host (win32 prefixes, $workers workers)"
-    QV_TEST_WORKERS=$workers "$root/scripts/with-wine.sh" win32 \
-      ctest --test-dir "$build/i686" --output-on-failure -O "$build/logs/i686.log" --timeout 300
-    record_ctest i686 "$start" "$build/logs/i686.log" $?
+    host_windows_stage i686 "$start"
   else
     if ! guest_image_ready; then
       record i686 "$start" 0 1 "no guest to run it in"
@@ -278,10 +290,7 @@ else
   # processors first; the guest's stage, which starts then, leaves the
   # x86_64 stage enough of them.
   [ "$i686_on_host" = 1 ] || guest_image_ready || true
-  echo "== x86_64: all tests under 64-bit Wine on this host (win64 prefixes, $workers workers)"
-  QV_TEST_WORKERS=$workers "$root/scripts/with-wine.sh" win64 \
-    ctest --test-dir "$build/x86_64" --output-on-failure -O "$build/logs/x86_64.log" --timeout 300
-  record_ctest x86_64 "$start" "$build/logs/x86_64.log" $?
+  host_windows_stage x86_64 "$start"
 fi
 
 wait "$i686_lane_pid"
