@@ -18,12 +18,29 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 cache=${QV_GUEST_CACHE:-/var/cache/quorvial}
+# The functions of lib.sh that the image's making runs: those that
+# make-prefix.sh and scripts/wine name, and those that these name in turn,
+# sorted. The rest of lib.sh may change without a new image.
+image_functions() {
+  local todo name found=()
+  mapfile -t todo < <(grep -oh 'qv_[a-z0-9_]*' "$here/make-prefix.sh" "$here/../wine")
+  while [ ${#todo[@]} -gt 0 ]; do
+    name=${todo[0]}
+    todo=("${todo[@]:1}")
+    # Variables such as qv_root, and what was seen already.
+    declare -F "$name" >/dev/null || continue
+    [[ " ${found[*]} " == *" $name "* ]] && continue
+    found+=("$name")
+    mapfile -t -O "${#todo[@]}" todo < <(declare -f "$name" | grep -o 'qv_[a-z0-9_]*')
+  done
+  printf '%s\n' "${found[@]}" | sort
+}
 # Every file that makes the image, the boot of run.sh included, and what
-# make-prefix.sh takes from lib.sh and scripts/wine (the rest of lib.sh may
-# change without a new image).
+# make-prefix.sh and scripts/wine take from lib.sh.
+mapfile -t functions < <(image_functions)
 key=$({
   cat "$here/build-image.sh" "$here/init" "$here/make-prefix.sh" "$here/run.sh" "$here/../wine"
-  declare -f qv_wine_env qv_russian_locale qv_prepare_prefix qv_quiet_wine qv_take_wine_slot qv_wine32_runs
+  declare -f "${functions[@]}"
 } | sha256sum | cut -c1-16)
 dir=$cache/guest-$key
 [ -f "$dir/ready" ] && { echo "$dir"; exit 0; }

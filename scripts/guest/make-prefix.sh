@@ -13,9 +13,8 @@ set -eux
 qv_wine_env win32 /root/prefix-win32
 /usr/lib/wine/wine --version
 mapfile -t russian < <(QV_LOCALE_DIR=/root/locale qv_russian_locale /root)
-Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=:7
+read -r display xvfb < <(qv_start_xvfb)
+export DISPLAY=:$display
 wineboot -i || echo "wineboot: exit code $?"
 qv_prepare_prefix "$WINEPREFIX" "${russian[@]}"
 wineserver -w
