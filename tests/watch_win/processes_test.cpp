@@ -44,6 +44,17 @@ HWND HelperWindow(const char* title) {
     return FindWindowA(kHelperWindowClass, title);
 }
 
+// Two copies of the windowless helper, told apart by the system's list order.
+struct TwoCopies {
+    ChildProcess a{kWindowlessHelper};
+    ChildProcess b{kWindowlessHelper};
+    bool Ready() const { return a.Ready() && b.Ready(); }
+    std::string Failure() const { return a.Failure() + b.Failure(); }
+    bool AFirst() const { return FirstListed(a.Id(), b.Id()) == a.Id(); }
+    ChildProcess& First() { return AFirst() ? a : b; }
+    ChildProcess& Second() { return AFirst() ? b : a; }
+};
+
 // A stop as a check makes it: of the process that one read of the list
 // gives for the path.
 StopResult StopListed(const std::string& path, unsigned timeoutMs = kTestStopMs) {
@@ -208,13 +219,10 @@ TEST(IsThreadHung, AThreadWithoutAWindowIsHung) {
 
 TEST(StopProcess, EndsOnlyTheFirstOfTwoSameNamedProcessesAndLogsIt) {
     TempFiles files;
-    ChildProcess a(kWindowlessHelper);
-    ChildProcess b(kWindowlessHelper);
-    ASSERT_TRUE(a.Ready()) << a.Failure();
-    ASSERT_TRUE(b.Ready()) << b.Failure();
-    const bool aFirst = FirstListed(a.Id(), b.Id()) == a.Id();
-    ChildProcess& first = aFirst ? a : b;
-    ChildProcess& second = aFirst ? b : a;
+    TwoCopies copies;
+    ASSERT_TRUE(copies.Ready()) << copies.Failure();
+    ChildProcess& first = copies.First();
+    ChildProcess& second = copies.Second();
 
     EXPECT_EQ(StopListed(" C:\\Other\\qv_windowless.exe "), StopResult::kStopped);
 
@@ -286,13 +294,10 @@ TEST(StopProcess, AProgramWhoseExitCodeIsThatOfARunningOneHasEndedAllTheSame) {
 
 TEST(StopProcess, EndsOnlyTheProcessThatTheLookupListed) {
     TempFiles files;
-    ChildProcess a(kWindowlessHelper);
-    ChildProcess b(kWindowlessHelper);
-    ASSERT_TRUE(a.Ready()) << a.Failure();
-    ASSERT_TRUE(b.Ready()) << b.Failure();
-    const bool aFirst = FirstListed(a.Id(), b.Id()) == a.Id();
-    ChildProcess& first = aFirst ? a : b;
-    ChildProcess& second = aFirst ? b : a;
+    TwoCopies copies;
+    ASSERT_TRUE(copies.Ready()) << copies.Failure();
+    ChildProcess& first = copies.First();
+    ChildProcess& second = copies.Second();
     WinProcessControl system(kTestProbeMs, kTestStopMs);
     ASSERT_TRUE(system.ReadProcessList());
     const ListedProcess judged = system.FindProcess(kWindowlessHelper);
