@@ -368,6 +368,11 @@ TEST_F(WatchFaults, APathThatNoProcessBearsTheNameOfGetsNoCopyAtAnyCheck) {
                 EXPECT_EQ(messages.back(), kStartFailedMessage + path + refused);
                 EXPECT_TRUE(ProcessesNamed(kWindowlessHelper).empty()) << "check " << check;
             }
+            // The copy of the last check is seen before it is ended, so
+            // that none outlives the test.
+            if (companion) {
+                EXPECT_TRUE(WaitForCopies("hung.exe", 1));
+            }
             EndProcessesNamed("hung.exe");
         }
     }
@@ -391,7 +396,10 @@ TEST_F(WatchFaults, AProcessListThatCannotBeReadStartsNothingAndIsLoggedOnce) {
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{failed, kListReadAgainMessage, kStartMessage + watched,
                                         kStartMessage + HelperPath(kHealthyHelper)}));
+    // Both are on their way: seen before the test ends them, so that none
+    // outlives it.
     EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 1));
+    EXPECT_TRUE(WaitForCopies(kHealthyHelper, 1));
 }
 
 TEST_F(WatchFaults, AnotherSessionsCopyIsNeitherProbedNorStoppedAndOursIsStarted) {
