@@ -30,6 +30,7 @@ constexpr char kSummaryName[] = "summary.txt";
 constexpr UINT kDeadlineExitCode = 0xDEAD;
 // How long a test's processes may take to go once they were told to.
 constexpr DWORD kEndWaitMs = 10000;
+constexpr DWORD kRestartWaitMs = 1000;
 constexpr int kUsageError = 2;
 
 std::string OwnFolder() {
@@ -123,6 +124,7 @@ void EndProcessTree(DWORD root) {
 struct Run {
     kit::Ending ending;
     std::string error;  // why it could not be started, or empty
+    std::string note;   // anything else the line should say
 };
 
 Run RunTest(const kit::KitTest& test, const std::string& kitFolder, const std::string& logPath,
@@ -168,9 +170,18 @@ Run RunTest(const kit::KitTest& test, const std::string& kitFolder, const std::s
                               CREATE_SUSPENDED | flags, environment.data(), folder.c_str(),
                               &startup, &info) != FALSE;
     };
-    bool started = start(policy.creationFlags);
-    if (!started && policy.creationFlags && GetLastError() == ERROR_ACCESS_DENIED) {
-        started = start(0);
+    DWORD flags = policy.creationFlags;
+    bool started = start(flags);
+    if (!started && flags && GetLastError() == ERROR_ACCESS_DENIED) {
+        flags = 0;
+        started = start(flags);
+    }
+    // Wine under load has refused a start now and then with an internal
+    // error (1359) that the next start did not meet.
+    if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+        Sleep(kRestartWaitMs);
+        started = start(flags);
+        run.note = "started at the second try";
     }
     if (!started) {
         run.error = "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
@@ -298,6 +309,7 @@ int main(int argc, char** argv) {
             const Run run =
                 RunTest(test, kitFolder, stem + ".log", stem + ".xml", policy, warnedAboutJobs);
             note = Seconds(GetTickCount64() - started);
+            if (!run.note.empty()) note += ", " + run.note;
             if (!run.error.empty()) {
                 outcome = kit::Outcome::Failed;
                 note += ", " + run.error;

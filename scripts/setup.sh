@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
   xvfb xdotool x11-apps libx11-dev imagemagick
-  googletest locales fonts-wine zip unzip
+  googletest locales fonts-wine zip unzip jq
   qemu-system-x86 mmdebstrap e2fsprogs
 )
 
