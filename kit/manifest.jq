@@ -16,7 +16,7 @@ def assignment: test("^[A-Za-z_][A-Za-z0-9_]*=");
 # that ctest runs Windows programs through, are taken off its front.
 def windows_command:
   if (.[0] | basename) == "env" then .[1:] else . end
-  | ([.[] | select(assignment)] | length) as $assigned
+  | . as $words | ([range(0; length) | select($words[.] | assignment | not)][0] // length) as $assigned
   | {environment: .[:$assigned], rest: .[$assigned:]}
   | if (.rest[0] // "" | basename) == "wine" then .rest |= .[1:] else . end;
 
