@@ -20,6 +20,7 @@
 
 #include "base/handle.h"
 #include "kit/manifest.h"
+#include "kit/wine_win.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ std::string OwnFolder() {
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     std::string folder(path, length);
     return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-// Wine's ntdll exports its version; Windows' does not.
-const char* WineVersion() {
-    using GetVersion = const char*(CDECL*)();
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    const auto get = ntdll ? reinterpret_cast<GetVersion>(
-                                 reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
-                           : nullptr;
-    return get ? get() : nullptr;
 }
 
 bool Elevated() {
