@@ -9,6 +9,7 @@
 // itself is not usable.
 #include <windows.h>
 // tlhelp32.h needs the types of windows.h.
+#include <io.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -259,6 +260,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream text;
     text << file.rdbuf();
+    file.close();
     const kit::ParsedManifest parsed = kit::ParseManifest(text.str());
     if (!parsed.manifest) {
         std::fprintf(stderr, "run-tests: %s%s: %s\n", kitFolder.c_str(), kManifestName,
@@ -269,6 +271,12 @@ int main(int argc, char** argv) {
     const std::string results = kitFolder + kResultsFolder + "\\";
     CreateDirectoryA(results.c_str(), nullptr);
     FILE* summary = std::fopen((results + kSummaryName).c_str(), "wb");
+    // The C library opens files for the children to inherit: a test's
+    // helper left running would hold the summary open.
+    if (summary) {
+        SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(summary))),
+                             HANDLE_FLAG_INHERIT, 0);
+    }
 
     const char* wine = WineVersion();
     const kit::Place place{wine != nullptr, Elevated()};
