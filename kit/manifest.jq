@@ -31,11 +31,12 @@ def windows_command:
      | map(select(startswith("LOCPATH=") | not))) as $environment
   | "",
     "test " + .name,
-    if ($environment | any(test("^(LANG|LC_ALL)="))) then
+    if ($environment | any(test("^(LANG|LC_ALL|QV_EXPECT_ACP)="))) then
       # Wine takes a program's code page from the Linux environment that
       # starts it: one Windows program cannot choose it for another, and
-      # Windows has one for the whole machine.
-      "host-only its code page is chosen through LANG, which Wine reads only where Linux starts it"
+      # Windows has one for the whole machine. A test that expects the
+      # code page its run was given needs that Linux side too.
+      "host-only its code page is chosen for its run through LANG, which Wine reads only where Linux starts it"
     elif ($command.rest[0] // "" | startswith($bin)) and ($command.rest[0] | endswith(".exe")) then
       "program bin\\" + ($command.rest[0] | ltrimstr($bin) | gsub("/"; "\\")),
       (($command.rest[1:] | map(quoted) | join(" ")) | select(length > 0) | "arguments " + .),
