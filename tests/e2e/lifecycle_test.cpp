@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/handle.h"
+#include "kit/wine_win.h"
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
@@ -51,10 +53,51 @@ bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout
     return answered;
 }
 
-// Wine's own end of the session: every program with a window is asked,
-// told, and then ended. Returns wineboot's exit code (1 when a window
-// refused), or -1 when it could not be run or did not finish.
-int EndTheSession() {
+BOOL CALLBACK CollectWindowOf(HWND window, LPARAM context) {
+    auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->first) found->second.push_back(window);
+    return TRUE;
+}
+
+// The end of the session as Windows makes it for one program, where no
+// test may end the session of the desktop it runs on: each top-level window
+// of the program is asked (WM_QUERYENDSESSION), then told (WM_ENDSESSION),
+// and once the last has answered the program is ended, as the system ends
+// it then. Returns 0, 1 when a window refused, or -1 when one did not answer
+// within the time Windows gives it.
+int EndTheSessionOf(DWORD processId) {
+    // Held from before the end: an ended process can lose its id at once.
+    const ScopedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+    if (!process) return -1;
+    std::pair<DWORD, std::vector<HWND>> found{processId, {}};
+    EnumWindows(CollectWindowOf, reinterpret_cast<LPARAM>(&found));
+    bool agreed = true;
+    for (HWND window : found.second) {
+        DWORD_PTR answer = 0;
+        if (!Send(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, kAnswerMs, &answer)) return -1;
+        agreed = agreed && answer != 0;
+    }
+    // A window that went while it was told, with its program, was done.
+    for (HWND window : found.second) {
+        if (!Send(window, WM_ENDSESSION, agreed, ENDSESSION_LOGOFF, kAnswerMs) &&
+            IsWindow(window)) {
+            return -1;
+        }
+    }
+    if (!agreed) return 1;
+    const bool ended = WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+    return ended || TerminateProcess(process.Get(), 0) ? 0 : -1;
+}
+
+// The end of the session for every program with a window, the program
+// whose process is given among them: under Wine Wine's own (every program
+// is asked, told, and then ended), on Windows that program's alone
+// (EndTheSessionOf). Returns 0, 1 when a window refused, or -1 when the end
+// could not be made or did not finish.
+int EndTheSession(DWORD processId) {
+    if (!WineVersion()) return EndTheSessionOf(processId);
     std::string commandLine = "wineboot.exe --end-session";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -241,7 +284,7 @@ TEST_F(QuorvialLife, AnEndOfTheSessionAskedDuringACheckEndsThatCheck) {
                                         StartLine(watchedPath), StartLine(companionPath)}));
 }
 
-TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsAndWineEndsTheProgram) {
+TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsBeforeTheProgramIsEnded) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
     quorvial.PostTrayDoubleClick();
@@ -251,7 +294,7 @@ TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsAndWineEndsTheProgram) {
     quorvial.SetText(quorvial.Edit(1), "D:\\Other\\Companion.exe");
     quorvial.SetText(quorvial.Edit(2), "700");
 
-    EXPECT_EQ(EndTheSession(), 0) << "no window refused the end";
+    EXPECT_EQ(EndTheSession(quorvial.Id()), 0) << "no window refused the end";
     EXPECT_TRUE(quorvial.WaitForExit(kWindowGoneMs));
     EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), "C:\\Apps\\Watched.exe");
     EXPECT_EQ(Saved(sandbox.Ini(), "Process2"), "D:\\Other\\Companion.exe");
