@@ -3,7 +3,9 @@
 // arrives while a check waits for a busy program.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,9 @@
 #include "tests/helpers/launch.h"
 #include "watch/cycle.h"
 #include "watch/logline.h"
+// restartmanager.h needs the types of windows.h, which quorvial_process.h
+// brings.
+#include <restartmanager.h>
 
 namespace {
 
@@ -114,6 +119,43 @@ int EndTheSession(DWORD processId) {
         return -1;
     }
     return static_cast<int>(exitCode);
+}
+
+// An installer's request that the program close, on Windows through the
+// Restart Manager's own API, as an installer that replaces a file in use
+// makes it: a session, the file registered, and the shut-down of whatever
+// holds it, which asks the program's windows (WM_QUERYENDSESSION with
+// ENDSESSION_CLOSEAPP), tells them (WM_ENDSESSION) and comes back once the
+// program is gone. rstrtmgr.dll is loaded by name: the tests import none but
+// the DLLs every Windows has. Returns the Restart Manager's error,
+// ERROR_SUCCESS when the program closed.
+DWORD CloseThroughTheRestartManager(const std::wstring& file) {
+    using StartSession = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
+    using RegisterResources =
+        DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_PROCESS*, UINT, LPCWSTR*);
+    using Shutdown = DWORD(WINAPI*)(DWORD, ULONG, RM_WRITE_STATUS_CALLBACK);
+    using EndSession = DWORD(WINAPI*)(DWORD);
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> library(
+        LoadLibraryW(L"rstrtmgr.dll"), &FreeLibrary);
+    if (!library) return GetLastError();
+    const auto find = [&](const char* name) {
+        return reinterpret_cast<void*>(GetProcAddress(library.get(), name));
+    };
+    const auto start = reinterpret_cast<StartSession>(find("RmStartSession"));
+    const auto add = reinterpret_cast<RegisterResources>(find("RmRegisterResources"));
+    const auto shutDown = reinterpret_cast<Shutdown>(find("RmShutdown"));
+    const auto end = reinterpret_cast<EndSession>(find("RmEndSession"));
+    if (!start || !add || !shutDown || !end) return ERROR_PROC_NOT_FOUND;
+
+    DWORD session = 0;
+    WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+    DWORD error = start(&session, 0, key);
+    if (error != ERROR_SUCCESS) return error;
+    LPCWSTR files[] = {file.c_str()};
+    error = add(session, 1, files, 0, nullptr, 0, nullptr);
+    if (error == ERROR_SUCCESS) error = shutDown(session, 0, nullptr);
+    end(session);
+    return error;
 }
 
 // A watched program whose window stays busy for busyMs whenever it gets a
@@ -240,12 +282,19 @@ TEST_F(QuorvialLife, AnInstallersRequestToCloseClosesItAsACloseDoesWithoutABox) 
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()); }, 10000));
     quorvial.SetText(quorvial.Edit(1), "D:\\Other\\Companion.exe");
 
-    // The Restart Manager's question and its word that the program close.
-    DWORD_PTR answer = FALSE;
-    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, kAnswerMs,
-                     &answer));
-    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
-    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, kAnswerMs));
+    if (WineVersion()) {
+        // Wine has no Restart Manager that closes programs: its question and
+        // its word that the program close, as it sends them.
+        DWORD_PTR answer = FALSE;
+        ASSERT_TRUE(Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP,
+                         kAnswerMs, &answer));
+        EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+        ASSERT_TRUE(
+            Send(quorvial.MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, kAnswerMs));
+    } else {
+        ASSERT_EQ(CloseThroughTheRestartManager(sandbox.WideFile(L"quorvial.exe")),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+    }
     EXPECT_TRUE(quorvial.EndsAsAClose(kWindowGoneMs)) << "the program closed";
     EXPECT_EQ(Saved(sandbox.Ini(), "Process2"), "D:\\Other\\Companion.exe")
         << "saved as a close saves";
