@@ -101,6 +101,14 @@ qv_registered_tests() {
   )
 }
 
+# Prints the counts of the test kit's closing line ("N passed, M failed, K
+# skipped", run-tests.exe's last) in the output file $1 as "N M K", or
+# nothing when it has none.
+qv_kit_counts() {
+  tr -d '\r' <"$1" | sed -nE 's/^([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1 \2 \3/p' |
+    tail -n 1
+}
+
 # Prints the path of qv-wm-state (scripts/wm-state.cpp), which keeps the
 # window state of a display that runs no window manager, so that Wine does
 # not wait 2 s for one at every hide of a window. It is built on first use

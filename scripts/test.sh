@@ -246,33 +246,34 @@ start_i686_lane() {
 # stages' workers, up to 8, as the soak test alone is most of the longest
 # shard. The kits are made first and alone, as the archives' test configures
 # and builds the same folders; their runs then go on beside the guest's test
-# and the archives' test. Where this host cannot run 32-bit Wine, the win32
-# kit is not run.
+# and the archives' test. The win32 kit runs on this host, also where the
+# i686 tests run in the guest; where this host cannot run 32-bit Wine, it is
+# not run.
 kit_shards=${QV_KIT_SHARDS:-$((workers < 8 ? workers : 8))}
 kit_lane() {
-  local start=$1 platform pids=() line passed failed skipped rc
+  local start=$1 platform pids=() counts passed failed skipped rc wine32=0
+  qv_wine32_runs && wine32=1
   for platform in win32 win64; do
-    [ "$platform" = win64 ] || [ "$i686_on_host" = 1 ] || continue
+    [ "$platform" = win64 ] || [ "$wine32" = 1 ] || continue
     echo "== kit $platform: its tests under Wine with run-tests.exe ($kit_shards shards)"
     QV_TEST_WORKERS=$kit_shards "$root/scripts/with-wine.sh" "$platform" \
       "$root/tests/kit/run_kit.sh" "$build/kits/quorvial-$version-tests-$platform.zip" \
       >"$build/logs/kit-$platform.log" 2>&1 </dev/null &
     pids+=("$platform:$!")
   done
-  [ "$i686_on_host" = 1 ] ||
+  [ "$wine32" = 1 ] ||
     record "kit win32" "$start" 0 0 "not run: this host cannot run 32-bit Wine"
   for platform in "${pids[@]}"; do
     rc=0
     wait "${platform#*:}" || rc=$?
     platform=${platform%%:*}
     cat "$build/logs/kit-$platform.log"
-    line=$(tr -d '\r' <"$build/logs/kit-$platform.log" |
-      grep -E '^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' | tail -n 1)
-    if [ -z "$line" ]; then
+    counts=$(qv_kit_counts "$build/logs/kit-$platform.log")
+    if [ -z "$counts" ]; then
       record "kit $platform" "$start" 0 1 "no closing line (exit status $rc)"
       continue
     fi
-    read -r passed _ failed _ skipped _ <<<"${line//,/}"
+    read -r passed failed skipped <<<"$counts"
     [ "$rc" = 0 ] || [ "$failed" != 0 ] || failed=1
     record "kit $platform" "$start" "$passed" "$failed" "$skipped skipped (host only, or not on Windows)"
   done

@@ -9,6 +9,7 @@
 # Exit status 0 when no test failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/lib.sh"
 [ $# -ge 1 ] && [ -f "$1" ] && [ -n "${QV_WINE_SLOTS:-}" ] ||
   { echo "usage: scripts/with-wine.sh win32|win64 tests/kit/run_kit.sh KIT.zip [OPTION...]" >&2; exit 2; }
 zip=$(realpath "$1")
@@ -38,14 +39,13 @@ passed=0 failed=0 skipped=0
 for ((i = 0; i < count; i++)); do
   echo "-- shard $((i + 1)) of $count"
   cat "$out/$i.txt"
-  # The runner's closing line, the last of its output.
-  line=$(tr -d '\r' <"$out/$i.txt" | grep -E '^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' | tail -n 1)
-  if [ -z "$line" ]; then
+  counts=$(qv_kit_counts "$out/$i.txt")
+  if [ -z "$counts" ]; then
     echo "shard $((i + 1)) of $count gave no closing line"
     failed=$((failed + 1))
     continue
   fi
-  read -r p _ f _ s _ <<<"${line//,/}"
+  read -r p f s <<<"$counts"
   passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
 done
 echo "$passed passed, $failed failed, $skipped skipped"
