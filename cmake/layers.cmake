@@ -16,7 +16,9 @@ set(allowed_base "")
 set(allowed_watch base)
 set(allowed_gui base)
 set(allowed_ui gui watch base)
-set(layers base watch gui ui)
+# The test kit's runner is no part of the program, and may lean on base only.
+set(allowed_kit base)
+set(layers base watch gui ui kit)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P layers.cmake")

@@ -42,6 +42,18 @@ qv_configure() {
     -DCMAKE_TOOLCHAIN_FILE="$qv_root/cmake/mingw-$2.cmake" >/dev/null
 }
 
+# Configures the build $1/$2 as qv_configure does, unless it already is: the
+# build itself configures again when a CMake file changed. Configuring
+# anew would rewrite the files through which ctest lists the tests of each
+# test program, and then ctest lists them again by running every program
+# under Wine (qv_registered_tests), some 40 s a build.
+qv_configure_if_new() {
+  local cache=$1/$2/CMakeCache.txt
+  grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cache" 2>/dev/null &&
+    grep -qx "CMAKE_TOOLCHAIN_FILE:UNINITIALIZED=$qv_root/cmake/mingw-$2.cmake" "$cache" ||
+    qv_configure "$1" "$2"
+}
+
 # Configures the clang build of the fuzz targets in $1.
 qv_configure_fuzz() {
   cmake -S "$qv_root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
@@ -78,6 +90,27 @@ qv_jobs() {
 qv_build_product() {
   qv_configure "$1" "$2"
   cmake --build "$1/$2" --target quorvial -j "$(qv_jobs)"
+}
+
+# Prints the tests that ctest knows of in the Windows build $1 (BUILD/ARCH),
+# as its JSON lists them (--show-only=json-v1). Listing them runs each test
+# program once where its list of tests is not cached yet (ctest's discovery
+# before a test), which needs Wine: in the prefix $2, made if need be and
+# left to the caller to remove.
+qv_registered_tests() {
+  (
+    qv_wine_env "$(qv_winearch "$(basename "$1")")" "$2"
+    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+    ctest --test-dir "$1" --show-only=json-v1 </dev/null 2>/dev/null
+  )
+}
+
+# Prints the counts of the test kit's closing line ("N passed, M failed, K
+# skipped", run-tests.exe's last) in the output file $1 as "N M K", or
+# nothing when it has none.
+qv_kit_counts() {
+  tr -d '\r' <"$1" | sed -nE 's/^([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1 \2 \3/p' |
+    tail -n 1
 }
 
 # Prints the path of qv-wm-state (scripts/wm-state.cpp), which keeps the

@@ -58,7 +58,7 @@ setsid nice -n "$image_niceness" bash -c \
    "$1" >"$2.log" 2>&1; echo $? >"$2.status.new"; mv "$2.status.new" "$2.status"' image \
   "$root/scripts/guest/build-image.sh" "$build/guest-image" "$image_group_niceness" &
 image_pid=$!
-i686_lane_pid=""
+i686_lane_pid="" kit_lane_pid=""
 # Ends what this script started in the background and has not seen end. A
 # PID that has ended soon belongs to another process: PIDs wrap around within
 # minutes on a busy machine (32768 of them here), and a signal to a stale
@@ -67,6 +67,7 @@ i686_lane_pid=""
 end_background() {
   [ -e "$build/guest-image.status" ] || kill -- -"$image_pid" 2>/dev/null
   [ -z "$i686_lane_pid" ] || kill "$i686_lane_pid" 2>/dev/null
+  [ -z "$kit_lane_pid" ] || kill "$kit_lane_pid" 2>/dev/null
   return 0
 }
 trap end_background EXIT
@@ -83,7 +84,7 @@ record() {
   local seconds=$(($(date +%s) - start))
   case $name in
     native) order=1 ;; "fuzz replay") order=2 ;; archives) order=3 ;;
-    "guest harness") order=4 ;; i686*) order=5 ;; *) order=6 ;;
+    "guest harness") order=4 ;; i686*) order=5 ;; kit*) order=7 ;; *) order=6 ;;
   esac
   printf '%d\t%d\t%d\t%s\n' "$order" "$passed" "$failed" \
     "$(printf '%-14s %4d passed, %3d failed  %5d s  %s' "$name:" "$passed" "$failed" "$seconds" "$note")" \
@@ -249,6 +250,65 @@ start_i686_lane() {
   echo "== i686 runs in the background; its output follows the x86_64 stage's"
 }
 
+# --- test kits (begin): each kit from its zip under Wine, with its one command
+# The test kits of scripts/package.sh run through Wine as on a Windows
+# machine, each unzipped into Wine prefixes of its own, QV_KIT_SHARDS of them
+# side by side (tests/kit/run_kit.sh): by default as many as the Windows
+# stages' workers, up to 8, as the soak test alone is most of the longest
+# shard. The kits are made first and alone, as the archives' test configures
+# and builds the same folders; their runs then go on beside the guest's test
+# and the archives' test. The win32 kit runs on this host, also where the
+# i686 tests run in the guest; where this host cannot run 32-bit Wine, it is
+# not run.
+kit_shards=${QV_KIT_SHARDS:-$((workers < 8 ? workers : 8))}
+kit_lane() {
+  local start=$1 platform pids=() counts passed failed skipped rc wine32=0
+  qv_wine32_runs && wine32=1
+  for platform in win32 win64; do
+    [ "$platform" = win64 ] || [ "$wine32" = 1 ] || continue
+    echo "== kit $platform: its tests under Wine with run-tests.exe ($kit_shards shards)"
+    QV_TEST_WORKERS=$kit_shards "$root/scripts/with-wine.sh" "$platform" \
+      "$root/tests/kit/run_kit.sh" "$build/kits/quorvial-$version-tests-$platform.zip" \
+      >"$build/logs/kit-$platform.log" 2>&1 </dev/null &
+    pids+=("$platform:$!")
+  done
+  [ "$wine32" = 1 ] ||
+    record "kit win32" "$start" 0 0 "not run: this host cannot run 32-bit Wine"
+  for platform in "${pids[@]}"; do
+    rc=0
+    wait "${platform#*:}" || rc=$?
+    platform=${platform%%:*}
+    cat "$build/logs/kit-$platform.log"
+    counts=$(qv_kit_counts "$build/logs/kit-$platform.log")
+    if [ -z "$counts" ]; then
+      record "kit $platform" "$start" 0 1 "no closing line (exit status $rc)"
+      continue
+    fi
+    read -r passed failed skipped <<<"$counts"
+    [ "$rc" = 0 ] || [ "$failed" != 0 ] || failed=1
+    record "kit $platform" "$start" "$passed" "$failed" "$skipped skipped (host only, or not on Windows)"
+  done
+}
+start_kit_lane() {
+  local start
+  start=$(date +%s)
+  echo "== test kits: made, then run under Wine in the background"
+  version=$(qv_project_version "$build/i686" 2>/dev/null) &&
+    QV_BUILD_DIR=$build QV_JOBS=$jobs "$root/scripts/package.sh" "$build/kits" \
+      >"$build/logs/kits-package.log" 2>&1 ||
+    { cat "$build/logs/kits-package.log"; record kits "$start" 0 1 "the kits could not be made"; return; }
+  kit_lane "$start" >"$build/logs/kit-lane.out" 2>&1 </dev/null &
+  kit_lane_pid=$!
+}
+finish_kit_lane() {
+  [ -n "$kit_lane_pid" ] || return 0
+  wait "$kit_lane_pid"
+  kit_lane_pid=""
+  echo
+  cat "$build/logs/kit-lane.out"
+}
+# --- test kits (end)
+
 declare -A built build_seconds
 build_windows() {
   local target=$1 start
@@ -298,6 +358,11 @@ i686_lane_pid=""
 echo
 cat "$build/logs/i686-lane.out"
 echo
+if [ "${built[i686]}" = 1 ] && [ "${built[x86_64]}" = 1 ]; then
+  start_kit_lane
+else
+  record kits "$(date +%s)" 0 1 "not run: a Windows build failed"
+fi
 guest_harness
 
 # Last: making the archives configures both builds again, and the guest's
@@ -311,6 +376,8 @@ if [ "${built[i686]}" = 1 ] && [ "${built[x86_64]}" = 1 ]; then
 else
   record "archives" "$start" 0 1 "not run: a Windows build failed"
 fi
+
+finish_kit_lane
 
 echo
 echo "== summary (times include each Windows build; the i686 and x86_64 stages ran at the same time)"

@@ -3,16 +3,23 @@
 // arrives while a check waits for a busy program.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/handle.h"
+#include "kit/wine_win.h"
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
 #include "ui/testu.h"
 #include "watch/cycle.h"
 #include "watch/logline.h"
+// restartmanager.h needs the types of windows.h, which quorvial_process.h
+// brings.
+#include <restartmanager.h>
 
 namespace {
 
@@ -51,10 +58,51 @@ bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout
     return answered;
 }
 
-// Wine's own end of the session: every program with a window is asked,
-// told, and then ended. Returns wineboot's exit code (1 when a window
-// refused), or -1 when it could not be run or did not finish.
-int EndTheSession() {
+BOOL CALLBACK CollectWindowOf(HWND window, LPARAM context) {
+    auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->first) found->second.push_back(window);
+    return TRUE;
+}
+
+// The end of the session as Windows makes it for one program, where no
+// test may end the session of the desktop it runs on: each top-level window
+// of the program is asked (WM_QUERYENDSESSION), then told (WM_ENDSESSION),
+// and once the last has answered the program is ended, as the system ends
+// it then. Returns 0, 1 when a window refused, or -1 when one did not answer
+// within the time Windows gives it.
+int EndTheSessionOf(DWORD processId) {
+    // Held from before the end: an ended process can lose its id at once.
+    const ScopedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+    if (!process) return -1;
+    std::pair<DWORD, std::vector<HWND>> found{processId, {}};
+    EnumWindows(CollectWindowOf, reinterpret_cast<LPARAM>(&found));
+    bool agreed = true;
+    for (HWND window : found.second) {
+        DWORD_PTR answer = 0;
+        if (!Send(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, kAnswerMs, &answer)) return -1;
+        agreed = agreed && answer != 0;
+    }
+    // A window that went while it was told, with its program, was done.
+    for (HWND window : found.second) {
+        if (!Send(window, WM_ENDSESSION, agreed, ENDSESSION_LOGOFF, kAnswerMs) &&
+            IsWindow(window)) {
+            return -1;
+        }
+    }
+    if (!agreed) return 1;
+    const bool ended = WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+    return ended || TerminateProcess(process.Get(), 0) ? 0 : -1;
+}
+
+// The end of the session for every program with a window, the program
+// whose process is given among them: under Wine Wine's own (every program
+// is asked, told, and then ended), on Windows that program's alone
+// (EndTheSessionOf). Returns 0, 1 when a window refused, or -1 when the end
+// could not be made or did not finish.
+int EndTheSession(DWORD processId) {
+    if (!WineVersion()) return EndTheSessionOf(processId);
     std::string commandLine = "wineboot.exe --end-session";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -71,6 +119,43 @@ int EndTheSession() {
         return -1;
     }
     return static_cast<int>(exitCode);
+}
+
+// An installer's request that the program close, on Windows through the
+// Restart Manager's own API, as an installer that replaces a file in use
+// makes it: a session, the file registered, and the shut-down of whatever
+// holds it, which asks the program's windows (WM_QUERYENDSESSION with
+// ENDSESSION_CLOSEAPP), tells them (WM_ENDSESSION) and comes back once the
+// program is gone. rstrtmgr.dll is loaded by name: the tests import none but
+// the DLLs every Windows has. Returns the Restart Manager's error,
+// ERROR_SUCCESS when the program closed.
+DWORD CloseThroughTheRestartManager(const std::wstring& file) {
+    using StartSession = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
+    using RegisterResources =
+        DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_PROCESS*, UINT, LPCWSTR*);
+    using Shutdown = DWORD(WINAPI*)(DWORD, ULONG, RM_WRITE_STATUS_CALLBACK);
+    using EndSession = DWORD(WINAPI*)(DWORD);
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> library(
+        LoadLibraryW(L"rstrtmgr.dll"), &FreeLibrary);
+    if (!library) return GetLastError();
+    const auto find = [&](const char* name) {
+        return reinterpret_cast<void*>(GetProcAddress(library.get(), name));
+    };
+    const auto start = reinterpret_cast<StartSession>(find("RmStartSession"));
+    const auto add = reinterpret_cast<RegisterResources>(find("RmRegisterResources"));
+    const auto shutDown = reinterpret_cast<Shutdown>(find("RmShutdown"));
+    const auto end = reinterpret_cast<EndSession>(find("RmEndSession"));
+    if (!start || !add || !shutDown || !end) return ERROR_PROC_NOT_FOUND;
+
+    DWORD session = 0;
+    WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+    DWORD error = start(&session, 0, key);
+    if (error != ERROR_SUCCESS) return error;
+    LPCWSTR files[] = {file.c_str()};
+    error = add(session, 1, files, 0, nullptr, 0, nullptr);
+    if (error == ERROR_SUCCESS) error = shutDown(session, 0, nullptr);
+    end(session);
+    return error;
 }
 
 // A watched program whose window stays busy for busyMs whenever it gets a
@@ -197,12 +282,19 @@ TEST_F(QuorvialLife, AnInstallersRequestToCloseClosesItAsACloseDoesWithoutABox) 
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()); }, 10000));
     quorvial.SetText(quorvial.Edit(1), "D:\\Other\\Companion.exe");
 
-    // The Restart Manager's question and its word that the program close.
-    DWORD_PTR answer = FALSE;
-    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, kAnswerMs,
-                     &answer));
-    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
-    ASSERT_TRUE(Send(quorvial.MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, kAnswerMs));
+    if (WineVersion()) {
+        // Wine has no Restart Manager that closes programs: its question and
+        // its word that the program close, as it sends them.
+        DWORD_PTR answer = FALSE;
+        ASSERT_TRUE(Send(quorvial.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP,
+                         kAnswerMs, &answer));
+        EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+        ASSERT_TRUE(
+            Send(quorvial.MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, kAnswerMs));
+    } else {
+        ASSERT_EQ(CloseThroughTheRestartManager(sandbox.WideFile(L"quorvial.exe")),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+    }
     EXPECT_TRUE(quorvial.EndsAsAClose(kWindowGoneMs)) << "the program closed";
     EXPECT_EQ(Saved(sandbox.Ini(), "Process2"), "D:\\Other\\Companion.exe")
         << "saved as a close saves";
@@ -241,7 +333,7 @@ TEST_F(QuorvialLife, AnEndOfTheSessionAskedDuringACheckEndsThatCheck) {
                                         StartLine(watchedPath), StartLine(companionPath)}));
 }
 
-TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsAndWineEndsTheProgram) {
+TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsBeforeTheProgramIsEnded) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
     quorvial.PostTrayDoubleClick();
@@ -251,7 +343,7 @@ TEST_F(QuorvialLife, TheEndOfTheSessionSavesTheFieldsAndWineEndsTheProgram) {
     quorvial.SetText(quorvial.Edit(1), "D:\\Other\\Companion.exe");
     quorvial.SetText(quorvial.Edit(2), "700");
 
-    EXPECT_EQ(EndTheSession(), 0) << "no window refused the end";
+    EXPECT_EQ(EndTheSession(quorvial.Id()), 0) << "no window refused the end";
     EXPECT_TRUE(quorvial.WaitForExit(kWindowGoneMs));
     EXPECT_EQ(Saved(sandbox.Ini(), "Process1"), "C:\\Apps\\Watched.exe");
     EXPECT_EQ(Saved(sandbox.Ini(), "Process2"), "D:\\Other\\Companion.exe");

@@ -8,6 +8,7 @@
 
 #include "base/codepage.h"
 #include "base/handle.h"
+#include "kit/wine_win.h"
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
@@ -76,12 +77,30 @@ bool RealDoubleClickOnTrayIcon() {
     return RunMouseScript("click_tray_icon.sh");
 }
 
+// A real click of the left button at a point of the screen: under Wine the
+// X display's mouse (xdotool); on Windows the system's own input, the
+// pointer moved there first, as a hand would, and given the same moment to
+// settle as the script gives it.
+bool RealClickAt(POINT point) {
+    if (WineVersion()) {
+        return RunMouseScript("click_at.sh",
+                              std::to_string(point.x) + " " + std::to_string(point.y));
+    }
+    constexpr DWORD kPointerSettleMs = 200;
+    if (!SetCursorPos(point.x, point.y)) return false;
+    Sleep(kPointerSettleMs);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, clicks, sizeof(INPUT)) == 2;
+}
+
 // A real click in the middle of a window, wherever it is on the screen.
 bool RealClick(HWND window) {
     RECT bounds{};
     if (!GetWindowRect(window, &bounds)) return false;
-    return RunMouseScript("click_at.sh", std::to_string((bounds.left + bounds.right) / 2) + " " +
-                                             std::to_string((bounds.top + bounds.bottom) / 2));
+    return RealClickAt({(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2});
 }
 
 class Quorvial : public SandboxTest {};
@@ -415,10 +434,6 @@ bool CloseButtonPoint(HWND window, POINT* point) {
     while (left > bounds.left && hit(left - 1) == HTCLOSE) --left;
     *point = {(left + right) / 2, y};
     return true;
-}
-
-bool RealClickAt(POINT point) {
-    return RunMouseScript("click_at.sh", std::to_string(point.x) + " " + std::to_string(point.y));
 }
 
 TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) {

@@ -6,7 +6,13 @@
 # imports of Windows' own DLLs only; its header asks for Windows 7 (OS and
 # subsystem version 6.1) and its manifest declares Windows 7 to 11, the
 # project's version, and what it asked for before; README.txt has CRLF line
-# ends and the version; SHA256SUMS matches the archives.
+# ends and the version; SHA256SUMS matches the archives. The test kits, made
+# and checked the same way: each holds the runner, its manifest, a README.txt
+# and every program that its build makes (the build's own list), each this
+# build's stripped, imports of Windows' own DLLs only, quorvial.exe the very
+# file of the release archive; the manifest lists every test that ctest
+# registers in that build, in its order, each program it names is in the
+# kit, and both kits list the same tests.
 #   tests/package/package_test.sh     (QV_BUILD_DIR as for the scripts)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,6 +25,12 @@ failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
+}
+
+# Whether every line of the file $1, the last included, ends with CR LF.
+crlf_throughout() {
+  [ "$(grep -c $'\r$' "$1")" = "$(wc -l <"$1")" ] &&
+    [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ]
 }
 
 # "1.0" and "1, 0, 0, 0" both read 1.0.0.0: a version with its four parts.
@@ -36,7 +48,8 @@ done
 
 version=$(qv_project_version "$build/i686") || exit 1
 epoch=$(qv_source_date_epoch)
-expected="SHA256SUMS quorvial-$version-win32.zip quorvial-$version-win64.zip"
+expected="SHA256SUMS quorvial-$version-tests-win32.zip quorvial-$version-tests-win64.zip"
+expected+=" quorvial-$version-win32.zip quorvial-$version-win64.zip"
 [ "$(cd "$work/first" && ls | sort | paste -sd ' ')" = "$expected" ] ||
   fail "the output is not: $expected"
 for file in $expected; do
@@ -106,14 +119,65 @@ for target in i686:win32:pei-i386 x86_64:win64:pei-x86-64; do
   done
 
   readme=$files/README.txt
-  [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] &&
-    [ "$(tail -c 2 "$readme" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-    fail "$platform: README.txt does not end every line with CRLF"
+  crlf_throughout "$readme" || fail "$platform: README.txt does not end every line with CRLF"
   grep -q "Quorvial $version:" "$readme" || fail "$platform: README.txt does not name version $version"
 done
+
+# The test kits.
+for target in i686:win32 x86_64:win64; do
+  IFS=: read -r arch platform <<<"$target"
+  archive=$work/first/quorvial-$version-tests-$platform.zip
+  kit=$work/tests-$platform
+  bin=$build/$arch/bin/
+  [ -f "$archive" ] || continue
+  echo "== $(basename "$archive")"
+
+  wanted=$({
+    printf '%s\n' README.txt run-tests.exe tests.txt
+    sed "s|^$bin|bin/|; /^bin\/run-tests.exe\$/d" "$build/$arch/kit-files.txt"
+  } | LC_ALL=C sort | paste -sd ' ')
+  [ "$(unzip -Z1 "$archive" | paste -sd ' ')" = "$wanted" ] ||
+    fail "$platform kit: the entries are $(unzip -Z1 "$archive" | paste -sd ' '), not $wanted"
+  unzip -q "$archive" -d "$kit" || { fail "$platform kit: does not unpack"; continue; }
+
+  while read -r program; do
+    inside=$kit/bin/${program#"$bin"}
+    [ "$program" = "${bin}run-tests.exe" ] && inside=$kit/run-tests.exe
+    SOURCE_DATE_EPOCH=$epoch "$arch-w64-mingw32-strip" -o "$work/expected" "$program"
+    cmp -s "$inside" "$work/expected" || fail "$platform kit: ${inside#"$kit/"} is not this build's, stripped"
+  done <"$build/$arch/kit-files.txt"
+  cmp -s "$kit/bin/quorvial.exe" "$work/$platform/quorvial.exe" ||
+    fail "$platform kit: quorvial.exe is not the release archive's"
+  for folder in "$kit" "$kit/bin"; do
+    "$root/scripts/check-imports.sh" "$folder" || fail "$platform kit: imports beyond Windows' own DLLs"
+  done
+
+  manifest=$kit/tests.txt
+  crlf_throughout "$manifest" || fail "$platform kit: tests.txt does not end every line with CRLF"
+  qv_registered_tests "$build/$arch" "$work/prefix-$arch" | jq -r '.tests[].name' >"$work/registered-$platform"
+  [ -s "$work/registered-$platform" ] || fail "$platform: ctest lists no test"
+  tr -d '\r' <"$manifest" | sed -n 's/^test //p' >"$work/listed-$platform"
+  diff "$work/registered-$platform" "$work/listed-$platform" >&2 ||
+    fail "$platform kit: tests.txt does not list the tests ctest registers, in its order"
+  tr -d '\r' <"$manifest" | sed -n 's/^program //p' | sort -u | while read -r program; do
+    [ -f "$kit/${program//\\//}" ] || echo "$program"
+  done >"$work/missing"
+  [ ! -s "$work/missing" ] || fail "$platform kit: no $(paste -sd ' ' "$work/missing") in the kit"
+  for host_only in build.Layers ui.TrayIcon.RealDoubleClick; do
+    tr -d '\r' <"$manifest" | grep -A1 -x "test $host_only" | grep -q '^host-only ' ||
+      fail "$platform kit: $host_only is not host-only"
+  done
+
+  readme=$kit/README.txt
+  crlf_throughout "$readme" || fail "$platform kit: README.txt does not end every line with CRLF"
+  grep -q "Quorvial $version test kit ($platform)" "$readme" ||
+    fail "$platform kit: README.txt does not name version $version and $platform"
+done
+cmp -s "$work/tests-win32/tests.txt" "$work/tests-win64/tests.txt" ||
+  fail "the two kits list other tests"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures release archive check(s) failed" >&2
   exit 1
 fi
-echo "Release archives of Quorvial $version: reproducible, and hold what they should."
+echo "Release archives and test kits of Quorvial $version: reproducible, and hold what they should."
