@@ -461,7 +461,10 @@ TEST(StartProcess, AsksTheShellForAStartThatWaitsForNobodyAndLogsItsRefusal) {
 }
 
 TEST(StartProcess, AProgramThatAsksForAdministratorRightsStartsOnlyWhereNobodyMustConsent) {
-    // 740 is ERROR_ELEVATION_REQUIRED.
+    // 740 is ERROR_ELEVATION_REQUIRED. The manifests are the real programs'
+    // own; the shell only records what it is asked to start, as a start of
+    // the elevated one from a plain account on Windows would raise UAC's
+    // prompt in the middle of the tests.
     const std::string refused = " (\xea\xee\xe4 740)";
     using R = StarterRights;
     const struct {
@@ -479,18 +482,22 @@ TEST(StartProcess, AProgramThatAsksForAdministratorRightsStartsOnlyWhereNobodyMu
         SCOPED_TRACE(std::string(c.helper) + " " + std::to_string(static_cast<int>(c.rights)));
         TempFiles files;
         const auto rights = ProcessStarterRights.Replace([&] { return c.rights; });
+        std::vector<std::string> asked;
+        const auto shell = ProcessShellExecute.Replace([&](SHELLEXECUTEINFOA* info) {
+            asked.push_back(info->lpFile);
+            return TRUE;
+        });
         const std::string path = HelperPath(c.helper);
         StartProcess(path);
         const auto lines = Lines(files.Log());
         ASSERT_EQ(lines.size(), 1u);
         if (c.started) {
             EXPECT_EQ(MessageOf(lines[0]), kStartMessage + path);
-            EXPECT_TRUE(WaitFor([&] { return !ProcessesNamed(c.helper).empty(); }, 30000));
+            EXPECT_EQ(asked, std::vector<std::string>{path});
         } else {
             EXPECT_EQ(MessageOf(lines[0]), kStartFailedMessage + path + refused);
-            EXPECT_TRUE(ProcessesNamed(c.helper).empty());
+            EXPECT_TRUE(asked.empty()) << "the shell is not asked";
         }
-        EndProcessesNamed(c.helper);
     }
 }
 
