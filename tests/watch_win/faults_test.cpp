@@ -381,25 +381,29 @@ TEST_F(WatchFaults, APathThatNoProcessBearsTheNameOfGetsNoCopyAtAnyCheck) {
 TEST_F(WatchFaults, AProcessListThatCannotBeReadStartsNothingAndIsLoggedOnce) {
     constexpr LONG kNoMemory = static_cast<LONG>(0xC0000017L);  // STATUS_NO_MEMORY
     const std::string watched = HelperPath(kWindowlessHelper);
-    CheckEveryTickHost host(watched, HelperPath(kHealthyHelper));
+    const std::string companion = HelperPath(kHealthyHelper);
+    CheckEveryTickHost host(watched, companion);
     const std::string failed = kListFailedMessage + std::string(" (\xea\xee\xe4 ") +
                                std::to_string(ERROR_NOT_ENOUGH_MEMORY) + ")";
+    // What the checks ask the shell to start; nothing is started for real,
+    // which the shell's own tests show.
+    std::vector<std::string> asked;
+    const auto shell = ProcessShellExecute.Replace([&](SHELLEXECUTEINFOA* info) {
+        asked.push_back(info->lpFile);
+        return TRUE;
+    });
     {
         const auto refused =
             ProcessListQuery.Replace([&](void*, ULONG, ULONG*) { return kNoMemory; });
         for (int check = 1; check <= 3; ++check) Check(host);
         EXPECT_EQ(LogMessages(), std::vector<std::string>{failed}) << "once, at the first";
-        EXPECT_TRUE(ProcessesNamed(kWindowlessHelper).empty());
-        EXPECT_TRUE(ProcessesNamed(kHealthyHelper).empty());
+        EXPECT_TRUE(asked.empty()) << "nothing is started";
     }
     Check(host);
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{failed, kListReadAgainMessage, kStartMessage + watched,
-                                        kStartMessage + HelperPath(kHealthyHelper)}));
-    // Both are on their way: seen before the test ends them, so that none
-    // outlives it.
-    EXPECT_TRUE(WaitForCopies(kWindowlessHelper, 1));
-    EXPECT_TRUE(WaitForCopies(kHealthyHelper, 1));
+                                        kStartMessage + companion}));
+    EXPECT_EQ(asked, (std::vector<std::string>{watched, companion}));
 }
 
 TEST_F(WatchFaults, AnotherSessionsCopyIsNeitherProbedNorStoppedAndOursIsStarted) {
