@@ -121,8 +121,9 @@ std::string Utf8ToUtf16(std::string_view bytes, TAnsiLetter ansiLetter) {
 
 // Without the UTF-16LE mark, if the copy had one.
 std::string Utf16ToUtf8(std::string_view units) {
-    if (units.substr(0, kUtf16LeMark.size()) == kUtf16LeMark)
+    if (units.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) {
         units.remove_prefix(kUtf16LeMark.size());
+    }
     const std::size_t count = units.size() / 2;
     const auto unitAt = [&](std::size_t i) {
         return static_cast<char32_t>(static_cast<unsigned char>(units[2 * i]) |

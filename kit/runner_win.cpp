@@ -203,7 +203,11 @@ Run RunTest(const kit::KitTest& test, const std::string& kitFolder, const std::s
         WaitForSingleObject(process.Get(), kEndWaitMs);
     }
     DWORD exitCode = 0;
-    GetExitCodeProcess(process.Get(), &exitCode);
+    // An exit code that cannot be read is no pass.
+    if (!GetExitCodeProcess(process.Get(), &exitCode)) {
+        run.error = "its exit code cannot be read (error " + std::to_string(GetLastError()) + ")";
+        return run;
+    }
     run.ending.exitCode = exitCode;
     // Closing the job ends whatever the test left running.
     job.Reset();

@@ -22,6 +22,8 @@ const char kListReadAgainMessage[] =  // "Список процессов сно
 
 namespace {
 
+// " (код " in Windows-1251, like the rest of the log's words.
+constexpr char kCodeOpening[] = " (\xea\xee\xe4 ";
 constexpr char kLineSeparator[] = " **** ";
 constexpr char kLineEnd[] = "\r\n";
 
@@ -32,6 +34,10 @@ std::string TwoDigits(int value) {
 }
 
 }  // namespace
+
+std::string CodeText(unsigned long code) {
+    return kCodeOpening + std::to_string(code) + ")";
+}
 
 std::string FormatTimeText(const TimeOfDay& time, const TimeFormat& format) {
     int hour = time.hour;

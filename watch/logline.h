@@ -16,6 +16,9 @@ extern const char kStartFailedMessage[];  // "Ошибка запуска про
 extern const char kListFailedMessage[];  // "Ошибка чтения списка процессов"
 extern const char kListReadAgainMessage[];  // "Список процессов снова прочитан"
 
+// What follows a failure's message: " (код N)", with Windows' error code.
+std::string CodeText(unsigned long code);
+
 // The parts of the user's regional settings that shape the time of day.
 struct TimeFormat {
     std::string separator = ":";

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -67,9 +68,6 @@ namespace {
 // ERROR_ELEVATION_REQUIRED, which not every toolchain's headers name.
 constexpr DWORD kElevationRequired = 740;
 
-// " (код " in Windows-1251, like the rest of the log's words.
-constexpr char kCodeOpening[] = " (\xea\xee\xe4 ";
-
 // STATUS_INFO_LENGTH_MISMATCH: the list grew past the buffer.
 constexpr LONG kListTooLong = static_cast<LONG>(0xC0000004L);
 // STATUS_NO_MEMORY, for a buffer that could not be had.
@@ -84,10 +82,6 @@ void UpperCaseAnsi(std::string& text) {
 
 DWORD IdOf(HANDLE processId) {
     return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(processId));
-}
-
-std::string CodeText(DWORD code) {
-    return kCodeOpening + std::to_string(code) + ")";
 }
 
 // The narrow file name of a record, as the system's ANSI process walk gives
@@ -230,25 +224,20 @@ ListedProcess FindListed(const std::string& path) {
     return list.FindNamed(ImageName(path));
 }
 
-// Waits for timeoutMs at most, handing every message that another thread or
-// program sends to this one to its window meanwhile: Windows ends a program
-// that leaves the end of the session unanswered for 5 seconds, before it
-// can save anything. Posted messages wait for the message loop.
-void WaitAnsweringSentMessages(DWORD timeoutMs) {
-    const ULONGLONG start = GetTickCount64();
-    for (;;) {
-        const ULONGLONG waited = GetTickCount64() - start;
-        if (waited >= timeoutMs) return;
-        const DWORD left = static_cast<DWORD>(timeoutMs - waited);
-        const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_SENDMESSAGE);
-        if (woken == WAIT_TIMEOUT) return;
-        if (woken != WAIT_OBJECT_0) {
-            Sleep(left);
-            return;
-        }
+// Waits for timeoutMs at most, or until the process (where one is given)
+// has ended, and hands a message that another thread or program sends to
+// this one to its window meanwhile: Windows ends a program that leaves the
+// end of the session unanswered for 5 seconds, before it can save anything.
+// Posted messages wait for the message loop. False when the wait failed.
+bool WaitAnsweringSentMessages(HANDLE process, DWORD timeoutMs) {
+    const DWORD count = process ? 1 : 0;
+    const DWORD woken = MsgWaitForMultipleObjects(count, process ? &process : nullptr, FALSE,
+                                                  timeoutMs, QS_SENDMESSAGE);
+    if (woken == WAIT_OBJECT_0 + count) {
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
+    return woken != WAIT_FAILED;
 }
 
 enum class WaitResult { kEnded, kTimedOut, kUnreadable, kHeld };
@@ -281,17 +270,9 @@ WaitResult WaitForExit(HANDLE process, bool waitable, unsigned timeoutMs, HoldQu
         const ULONGLONG waited = GetTickCount64() - start;
         if (waited >= timeoutMs) return WaitResult::kTimedOut;
         const DWORD left = static_cast<DWORD>(timeoutMs - waited);
-        if (!waitable) {
-            WaitAnsweringSentMessages(left < kStopPollMs ? left : kStopPollMs);
-            continue;
-        }
-        // Wakes at the end of the process or at a message sent to us, which
-        // is handed on before the wait goes on.
-        const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, left, QS_SENDMESSAGE);
-        if (woken == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        } else if (woken == WAIT_FAILED) {
+        // A handle that may not be waited on is read again every kStopPollMs.
+        const DWORD slice = waitable ? left : std::min<DWORD>(left, kStopPollMs);
+        if (!WaitAnsweringSentMessages(waitable ? process : nullptr, slice)) {
             return WaitResult::kUnreadable;
         }
     }

@@ -208,8 +208,8 @@ TEST_F(Quorvial, APathThatNoProcessBearsTheNameOfIsNeverStartedAtAnyCheck) {
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
     ASSERT_TRUE(sandbox.WaitForLogLines(3, 4 * kCheckWaitMs));
-    const std::string refused = std::string(kStartFailedMessage) + watched + " (\xea\xee\xe4 " +
-                                std::to_string(ERROR_BAD_EXE_FORMAT) + ")";
+    const std::string refused =
+        std::string(kStartFailedMessage) + watched + CodeText(ERROR_BAD_EXE_FORMAT);
     std::vector<std::string> messages = sandbox.LogMessages();
     messages.resize(3);
     EXPECT_EQ(messages, std::vector<std::string>(3, refused));

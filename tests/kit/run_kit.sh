@@ -8,8 +8,8 @@
 #   scripts/with-wine.sh win32|win64 tests/kit/run_kit.sh KIT.zip [RUNNER OPTION...]
 # Exit status 0 when no test failed.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/scripts/lib.sh"
+. "$(dirname "$0")/../../scripts/lib.sh"
+root=$qv_root
 [ $# -ge 1 ] && [ -f "$1" ] && [ -n "${QV_WINE_SLOTS:-}" ] ||
   { echo "usage: scripts/with-wine.sh win32|win64 tests/kit/run_kit.sh KIT.zip [OPTION...]" >&2; exit 2; }
 zip=$(realpath "$1")

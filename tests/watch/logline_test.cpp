@@ -46,6 +46,11 @@ TEST(LogMessages, AreTheirWindows1251Bytes) {
     }
 }
 
+TEST(CodeText, IsTheWordAndTheCodeInBrackets) {
+    EXPECT_EQ(CodeText(740), FromHex("20 28 EA EE E4 20 37 34 30 29"));  // " (код 740)"
+    EXPECT_EQ(CodeText(0), FromHex("20 28 EA EE E4 20 30 29"));
+}
+
 TEST(FormatTimeText, FollowsTheRegionalSettings) {
     TimeFormat h24;  // ":" without leading zeros on hours
     TimeFormat h24zero;

@@ -26,8 +26,6 @@ constexpr unsigned kTestStopMs = 1500;
 constexpr unsigned kHolderLifetimeS = 60;
 // How long a program that the shell started may take to show in the list.
 constexpr DWORD kAppearTimeoutMs = 30000;
-// " (код 2)": the shell's ERROR_FILE_NOT_FOUND after the Windows-1251 word.
-constexpr char kFileNotFoundCode[] = " (\xea\xee\xe4 2)";
 
 std::vector<std::string> LogMessages() {
     return MessagesOf(ReadFileBytes(LogFileName));
@@ -352,7 +350,7 @@ TEST_F(WatchFaults, APathThatNoProcessBearsTheNameOfGetsNoCopyAtAnyCheck) {
     ASSERT_TRUE(WriteFileBytes(batch, "@\"" + helper + "\"\r\n"));
     const std::string hung = files.Path("hung.exe");
     ASSERT_TRUE(CopyFileA(helper.c_str(), hung.c_str(), FALSE));
-    const std::string refused = " (\xea\xee\xe4 " + std::to_string(ERROR_BAD_EXE_FORMAT) + ")";
+    const std::string refused = CodeText(ERROR_BAD_EXE_FORMAT);
     for (const std::string& path : {completed, batch}) {
         for (const bool companion : {false, true}) {
             SCOPED_TRACE(path + (companion ? " as the companion" : " as the watched program"));
@@ -383,8 +381,7 @@ TEST_F(WatchFaults, AProcessListThatCannotBeReadStartsNothingAndIsLoggedOnce) {
     const std::string watched = HelperPath(kWindowlessHelper);
     const std::string companion = HelperPath(kHealthyHelper);
     CheckEveryTickHost host(watched, companion);
-    const std::string failed = kListFailedMessage + std::string(" (\xea\xee\xe4 ") +
-                               std::to_string(ERROR_NOT_ENOUGH_MEMORY) + ")";
+    const std::string failed = kListFailedMessage + CodeText(ERROR_NOT_ENOUGH_MEMORY);
     // What the checks ask the shell to start; nothing is started for real,
     // which the shell's own tests show.
     std::vector<std::string> asked;
@@ -451,6 +448,6 @@ TEST_F(WatchFaults, AWatchedExecutableDeletedWhileWatchedIsStartedInVainAtEveryC
     Check(host);
     Check(host);
     const std::string start = kStartMessage + copy;
-    const std::string refused = kStartFailedMessage + copy + kFileNotFoundCode;
+    const std::string refused = kStartFailedMessage + copy + CodeText(ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{start, refused, start, refused}));
 }

@@ -365,7 +365,8 @@ TEST(StartProcess, HandsThePathToTheShellWithItsBlanks) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(MessageOf(lines[0]), kStartMessage + configured);
     // Windows' error code follows, whichever the shell gives for such a name.
-    const std::string failed = kStartFailedMessage + configured + " (\xea\xee\xe4 ";
+    const std::string code = CodeText(0);
+    const std::string failed = kStartFailedMessage + configured + code.substr(0, code.size() - 2);
     EXPECT_EQ(MessageOf(lines[1]).substr(0, failed.size()), failed);
 }
 
@@ -377,14 +378,14 @@ TEST(StartProcess, LogsAStartTheShellRefusesWithItsCode) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(MessageOf(lines[0]), kStartMessage + missing);
     // ERROR_FILE_NOT_FOUND, after " (код "
-    EXPECT_EQ(MessageOf(lines[1]), kStartFailedMessage + missing + " (\xea\xee\xe4 2)");
+    EXPECT_EQ(MessageOf(lines[1]), kStartFailedMessage + missing + CodeText(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(StartProcess, APathThatNoProcessBearsTheNameOfIsNeverHandedToTheShell) {
     // Real files, each of which the shell would open: a program's copy
     // named in any case, a name the shell completes to it, a batch file
     // that runs it, a shortcut and a document.
-    const std::string refused = " (\xea\xee\xe4 " + std::to_string(ERROR_BAD_EXE_FORMAT) + ")";
+    const std::string refused = CodeText(ERROR_BAD_EXE_FORMAT);
     const struct {
         const char* file;  // written in the folder, "" for none
         const char* path;  // started, in the same folder
@@ -453,8 +454,7 @@ TEST(StartProcess, AsksTheShellForAStartThatWaitsForNobodyAndLogsItsRefusal) {
         EXPECT_EQ(seen.nShow, SW_SHOWNORMAL);
         std::vector<std::string> expected = {kStartMessage + path};
         if (error != 0) {
-            expected.push_back(kStartFailedMessage + path + " (\xea\xee\xe4 " +
-                               std::to_string(error) + ")");
+            expected.push_back(kStartFailedMessage + path + CodeText(error));
         }
         EXPECT_EQ(MessagesOf(ReadFileBytes(LogFileName)), expected);
     }
@@ -465,7 +465,7 @@ TEST(StartProcess, AProgramThatAsksForAdministratorRightsStartsOnlyWhereNobodyMu
     // own; the shell only records what it is asked to start, as a start of
     // the elevated one from a plain account on Windows would raise UAC's
     // prompt in the middle of the tests.
-    const std::string refused = " (\xea\xee\xe4 740)";
+    const std::string refused = CodeText(740);
     using R = StarterRights;
     const struct {
         const char* helper;
