@@ -1,5 +1,7 @@
 #include "base/inifile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -109,8 +111,10 @@ std::string Utf8ToUtf16(std::string_view bytes, TAnsiLetter ansiLetter) {
     while (!bytes.empty()) {
         const std::size_t length = SequenceLength(bytes);
         if (length == 0) {
-            for (const char16_t unit : ansiLetter(bytes.front())) AppendUnit(units, unit);
-            bytes.remove_prefix(1);
+            const TAnsiLetterRead letter = ansiLetter(bytes);
+            for (const char16_t unit : letter.units) AppendUnit(units, unit);
+            // At least the byte that is not UTF-8, at most what is left.
+            bytes.remove_prefix(std::clamp<std::size_t>(letter.length, 1, bytes.size()));
             continue;
         }
         AppendUtf16(units, DecodeSequence(bytes, length));

@@ -31,17 +31,23 @@ TIniEncoding IniEncodingOf(std::string_view bytes);
 // How many bytes at the start of bytes are whole, well-formed UTF-8.
 std::size_t Utf8Prefix(std::string_view bytes);
 
-// The UTF-16 code units a byte stands for that is not UTF-8 in a file marked
-// as UTF-8: the program reads it as a letter of the ANSI code page.
-using TAnsiLetter = std::u16string (*)(char byte);
+// The letter of the ANSI code page at the front of bytes, where a file marked
+// as UTF-8 is not UTF-8: its UTF-16 code units and how many bytes it takes.
+// A double-byte code page's letter takes its lead byte and the byte after
+// it, which may be ASCII; anything else takes one byte.
+struct TAnsiLetterRead {
+    std::u16string units;
+    std::size_t length = 1;
+};
+using TAnsiLetter = TAnsiLetterRead (*)(std::string_view bytes);
 
 // The bytes the profile functions are given for a file in encoding: the
 // file itself where they read it alike everywhere (ANSI, UTF-16LE), else its
 // UTF-16LE working copy with the mark. IniFileBytes turns such a copy back
 // into the file's own encoding, where it then has every byte it had, its
 // mark included. Two things do not come back: an odd last byte of a UTF-16BE
-// file, which is half a character, and a byte that is not UTF-8 in a marked
-// UTF-8 file, which comes back as its ANSI letter in UTF-8. A lone surrogate
+// file, which is half a character, and an ANSI letter that is not UTF-8 in
+// a marked UTF-8 file, which comes back as that letter in UTF-8. A lone surrogate
 // in a copy becomes U+FFFD in UTF-8, as Windows' converter makes it.
 std::string IniWorkingCopy(std::string_view bytes, TIniEncoding encoding, TAnsiLetter ansiLetter);
 std::string IniFileBytes(std::string_view workingCopy, TIniEncoding encoding);

@@ -55,10 +55,19 @@ bool WriteWholeFile(const std::wstring& name, const std::string& bytes) {
 }
 
 // A byte that is not UTF-8 in a file marked as UTF-8 (an ANSI line appended
-// by some tool) is taken as the ANSI letter it is, so that no letter is lost.
-std::u16string AnsiLetter(char byte) {
-    const std::wstring letter = BytesToWide(CP_ACP, std::string_view(&byte, 1));
-    return std::u16string(letter.begin(), letter.end());
+// by some tool) is taken as the ANSI letter it is, so that no letter is lost:
+// with the byte after it where it leads a letter of a double-byte code page
+// and the two make one.
+TAnsiLetterRead AnsiLetter(std::string_view bytes) {
+    std::size_t length = 1;
+    if (bytes.size() >= 2 && IsDBCSLeadByte(static_cast<BYTE>(bytes[0]))) {
+        wchar_t pair[2] = {};
+        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), 2, pair, 2) == 1) {
+            length = 2;
+        }
+    }
+    const std::wstring letter = BytesToWide(CP_ACP, bytes.substr(0, length));
+    return {std::u16string(letter.begin(), letter.end()), length};
 }
 
 std::wstring TemporaryFolder() {

@@ -50,8 +50,8 @@ std::optional<Sequence> SequenceAt(std::string_view bytes) {
 }
 
 // The fuzzer's ANSI code page: Latin-1, each byte the character of its value.
-std::u16string AnsiLetter(char byte) {
-    return std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(byte)));
+TAnsiLetterRead AnsiLetter(std::string_view bytes) {
+    return {std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(bytes[0]))), 1};
 }
 
 struct Reading {
@@ -67,7 +67,7 @@ Reading ReadUtf8(std::string_view bytes) {
         const std::optional<Sequence> sequence = SequenceAt(bytes.substr(at));
         if (!sequence) {
             reading.whole = false;
-            reading.points.push_back(AnsiLetter(bytes[at])[0]);
+            reading.points.push_back(AnsiLetter(bytes.substr(at)).units[0]);
             ++at;
             continue;
         }

@@ -4,8 +4,7 @@
 #   jq -r --arg bin BUILD/bin/ --rawfile skips kit/windows-skips.txt -f kit/manifest.jq
 # A test whose program is one of the build's Windows executables runs from
 # the kit, with its arguments, environment, deadline and skip rules; any
-# other runs a Linux program, or needs one to choose its code page, and is
-# listed as host-only, with the reason.
+# other runs a Linux program and is listed as host-only, with the reason.
 
 def property($name): [(.properties // [])[] | select(.name == $name) | .value][0];
 def quoted: if test("[ \t\"]") then "\"" + gsub("\""; "\\\"") + "\"" else . end;
@@ -28,16 +27,16 @@ def windows_command:
   | ((property("ENVIRONMENT") // []) + $command.environment
      # The locale's folder is the build host's; a Wine run of the kit has
      # the same locale from its own environment (scripts/with-wine.sh).
-     | map(select(startswith("LOCPATH=") | not))) as $environment
+     # A code page chosen for a test's run through LANG, and the one it is
+     # told to expect, are for Wine, which takes a program's code page from
+     # the Linux environment that starts it. Windows has one code page for
+     # the whole machine, which no program chooses for another: in the kit
+     # such a test runs under the machine's own, and computes what it
+     # expects from it.
+     | map(select(test("^(LOCPATH|LANG|LC_ALL|QV_EXPECT_ACP)=") | not))) as $environment
   | "",
     "test " + .name,
-    if ($environment | any(test("^(LANG|LC_ALL|QV_EXPECT_ACP)="))) then
-      # Wine takes a program's code page from the Linux environment that
-      # starts it: one Windows program cannot choose it for another, and
-      # Windows has one for the whole machine. A test that expects the
-      # code page its run was given needs that Linux side too.
-      "host-only its code page is chosen for its run through LANG, which Wine reads only where Linux starts it"
-    elif ($command.rest[0] // "" | startswith($bin)) and ($command.rest[0] | endswith(".exe")) then
+    if ($command.rest[0] // "" | startswith($bin)) and ($command.rest[0] | endswith(".exe")) then
       "program bin\\" + ($command.rest[0] | ltrimstr($bin) | gsub("/"; "\\")),
       (($command.rest[1:] | map(quoted) | join(" ")) | select(length > 0) | "arguments " + .),
       ($environment[] | "environment " + .),

@@ -43,8 +43,15 @@ TEST(Utf8Prefix, EndsBeforeTheFirstByteThatIsNotWholeUtf8) {
 namespace {
 
 // A code page whose every letter beyond ASCII is the Cyrillic capital I.
-std::u16string CyrillicI(char) {
-    return u"\u0418";
+TAnsiLetterRead CyrillicI(std::string_view) {
+    return {u"\u0418", 1};
+}
+
+// A double-byte code page in small: a byte from 0x81 leads a letter with the
+// byte after it, the capital I; any other byte is the small i alone.
+TAnsiLetterRead DoubleByteI(std::string_view bytes) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) >= 0x81) return {u"\u0418", 2};
+    return {u"\u0438", 1};
 }
 
 }  // namespace
@@ -77,6 +84,20 @@ TEST(IniWorkingCopy, KeepsWhatIsNotUtf8InAMarkedFileAsItsAnsiLetter) {
     EXPECT_EQ(copy, std::string("\xff\xfex\0=\0\x18\x04\x18\x04\x18\x04", 12));
     EXPECT_EQ(IniFileBytes(copy, TIniEncoding::Utf8WithMark),
               "\xef\xbb\xbfx=\xd0\x98\xd0\x98\xd0\x98");
+}
+
+TEST(IniWorkingCopy, TakesALetterOfTwoBytesWholeWhereItsSecondIsAscii) {
+    // "x=" then a lead byte and "I", a lone upper byte, and a lead byte last,
+    // which has no byte after it.
+    const std::string bytes = "\xef\xbb\xbfx=\x84I\x80\xd0\x98\x84";
+    const std::string copy = IniWorkingCopy(bytes, TIniEncoding::Utf8WithMark, DoubleByteI);
+    EXPECT_EQ(copy, std::string("\xff\xfex\0=\0\x18\x04\x38\x04\x18\x04\x38\x04", 14));
+    // A letter that the stand-in says takes more bytes than are left takes what is left.
+    EXPECT_EQ(IniWorkingCopy("\xef\xbb\xbf\x90", TIniEncoding::Utf8WithMark,
+                             [](std::string_view) {
+                                 return TAnsiLetterRead{u"?", 5};
+                             }),
+              std::string("\xff\xfe?\0", 4));
 }
 
 TEST(IniFileBytes, WritesWhatNoUtf16FileHoldsAsWellFormedText) {

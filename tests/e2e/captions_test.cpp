@@ -4,13 +4,13 @@
 // through the ANSI API would come out as Latin letters.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/handle.h"
 #include "gui/form.h"
 #include "tests/e2e/quorvial_process.h"
+#include "tests/helpers/code_page.h"
 #include "tests/helpers/window_texts.h"
 #include "ui/testu_layout.h"
 
@@ -18,13 +18,6 @@ namespace {
 
 constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kDialogWaitMs = 20000;
-
-// The code page this run is meant to have (QV_EXPECT_ACP), else the one it
-// has.
-UINT ExpectedCodePage() {
-    const char* expected = std::getenv("QV_EXPECT_ACP");
-    return expected ? static_cast<UINT>(std::atoi(expected)) : GetACP();
-}
 
 std::wstring InCodePage(UINT codePage, const std::string& text) {
     std::wstring wide(text.size(), L'\0');
@@ -84,7 +77,7 @@ std::wstring MissingLetters(HFONT font, const std::wstring& text) {
 }
 
 TEST(Captions, ReadInRussianOnTheCodePageOfTheRun) {
-    ASSERT_EQ(GetACP(), ExpectedCodePage()) << "the run has the code page it is meant for";
+    ASSERT_EQ(GetACP(), CodePageOfTheRun()) << "the run has the code page it is meant for";
     Sandbox sandbox;
     // The settings file is ANSI text: this byte is a different letter in
     // every code page tested here (e-acute in 1252, short i in 1251), so the
@@ -95,7 +88,7 @@ TEST(Captions, ReadInRussianOnTheCodePageOfTheRun) {
     ASSERT_TRUE(quorvial.WaitUntilSettled());
     quorvial.PostTrayDoubleClick();
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(quorvial.MainWindow()) != FALSE; }, kWaitMs));
-    EXPECT_EQ(WideText(quorvial.Edit(1)), InCodePage(ExpectedCodePage(), companion));
+    EXPECT_EQ(WideText(quorvial.Edit(1)), InCodePage(CodePageOfTheRun(), companion));
 
     const HWND window = quorvial.MainWindow();
     EXPECT_EQ(WideText(window), kCaption);

@@ -6,13 +6,13 @@
 // where the Cyrillic letters of the folder have no ANSI spelling.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/codepage.h"
 #include "base/handle.h"
 #include "tests/e2e/quorvial_process.h"
+#include "tests/helpers/code_page.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
 #include "watch/logline.h"
@@ -82,9 +82,7 @@ Outcome RunIn(const Sandbox& sandbox) {
 }
 
 TEST(FolderName, TheCodePageCannotSpellAndTheFilesAreFoundAndKeepTheirBytes) {
-    if (const char* expected = std::getenv("QV_EXPECT_ACP")) {
-        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
-    }
+    ASSERT_EQ(GetACP(), CodePageOfTheRun());
     const std::string watched = HelperPath(kHealthyHelper);
     Outcome plain;
     {

@@ -8,6 +8,7 @@
 
 #include "base/codepage.h"
 #include "base/handle.h"
+#include "base/startup.h"
 #include "kit/wine_win.h"
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
@@ -362,11 +363,19 @@ TEST_F(Quorvial, LaunchedMinimizedNeverShowsTheWindowButWatches) {
     EXPECT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
 }
 
-// The full path that a library of that file name has in the system directory.
-std::wstring SystemLibrary(const wchar_t* fileName) {
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    return std::wstring(system) + L"\\" + fileName;
+// Whether a loaded library of that file name is the system directory's. A
+// 32-bit program on 64-bit Windows loads its system libraries from the
+// SysWOW64 folder, where the file system sends its reads of System32; the
+// module's path may name either.
+bool FromTheSystemDirectory(const std::wstring& loaded, const wchar_t* fileName) {
+    const auto inFolder = [&](UINT(WINAPI * folder)(LPWSTR, UINT)) {
+        wchar_t system[MAX_PATH] = {};
+        if (!folder(system, MAX_PATH)) return false;
+        return _wcsicmp(loaded.c_str(), (std::wstring(system) + L"\\" + fileName).c_str()) == 0;
+    };
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    return inFolder(GetSystemDirectoryW) || (wow64 && inFolder(GetSystemWow64DirectoryW));
 }
 
 TEST_F(Quorvial, ALibraryThatTheSystemLoadsByNameIsNeverTakenFromBesideTheExecutable) {
@@ -374,13 +383,18 @@ TEST_F(Quorvial, ALibraryThatTheSystemLoadsByNameIsNeverTakenFromBesideTheExecut
     // once the first window is made, after the program has started: found
     // first beside the executable, unless the program has restricted the
     // search before.
+    if (!LoaderKnowsSearchFlags()) {
+        GTEST_SKIP() << "this Windows' loader lacks the search flags (Windows 7 without update "
+                        "KB2533623): it searches the executable's folder first whatever the "
+                        "program asks";
+    }
     constexpr wchar_t kThemeDll[] = L"uxtheme.dll";
     ASSERT_TRUE(CopyFileA(HelperPath("planted\\comdlg32.dll").c_str(),
                           sandbox.Path(WideToAnsi(kThemeDll)).c_str(), FALSE));
     QuorvialProcess quorvial(sandbox);
     ASSERT_TRUE(quorvial.WaitUntilSettled());
     const std::wstring loaded = quorvial.ModulePath(kThemeDll);
-    EXPECT_EQ(_wcsicmp(loaded.c_str(), SystemLibrary(kThemeDll).c_str()), 0) << WideToAnsi(loaded);
+    EXPECT_TRUE(FromTheSystemDirectory(loaded, kThemeDll)) << WideToAnsi(loaded);
 }
 
 TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicked) {
@@ -397,8 +411,7 @@ TEST_F(Quorvial, TheFileDialogComesFromTheSystemDirectoryAndOnlyWhenAPathIsPicke
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = quorvial.DialogWindow(kOpenDialogTitle)); }, 20000));
     const std::wstring loaded = quorvial.ModulePath(kCommonDialogsDll);
-    EXPECT_EQ(_wcsicmp(loaded.c_str(), SystemLibrary(kCommonDialogsDll).c_str()), 0)
-        << WideToAnsi(loaded);
+    EXPECT_TRUE(FromTheSystemDirectory(loaded, kCommonDialogsDll)) << WideToAnsi(loaded);
 
     // The file name box: a combo box in the Explorer layout, an edit before it.
     HWND nameBox = GetDlgItem(dialog, cmb13);

@@ -1,9 +1,9 @@
-// Runs under a Western locale (code page 1252) and again under a Russian one
-// (code page 1251); QV_EXPECT_ACP names the code page the run is meant to have.
+// Under Wine these run under a Western locale (code page 1252) and again under
+// a Russian one (code page 1251), and QV_EXPECT_ACP names the code page the
+// run is meant to have; on Windows they run under the machine's own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "tests/helpers/code_page.h"
 #include "tests/watch_win/test_support.h"
 #include "watch/logfile_win.h"
 #include "watch/logline.h"
@@ -49,10 +49,7 @@ SYSTEMTIME Moment(WORD hour, WORD minute, WORD second) {
 }  // namespace
 
 TEST(Locale, IsTheOneThisRunIsMeantFor) {
-    const char* expected = std::getenv("QV_EXPECT_ACP");
-    if (expected) {
-        EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
-    }
+    EXPECT_EQ(GetACP(), CodePageOfTheRun());
     std::printf("code page %u, short date %s, time %s\n", GetACP(),
                 LocaleInfo(LOCALE_SSHORTDATE).c_str(), LocaleInfo(LOCALE_STIMEFORMAT).c_str());
 }

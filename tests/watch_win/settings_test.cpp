@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "base/codepage.h"
 #include "base/errors.h"
 #include "base/handle.h"
 #include "base/inifile.h"
 #include "base/inifile_win.h"
+#include "tests/helpers/code_page.h"
 #include "tests/watch_win/test_support.h"
 #include "watch/logfile_win.h"
 #include "watch/processes_win.h"
@@ -21,11 +24,46 @@ std::string ProfileValue(const std::string& iniFile, const std::string& key) {
 }
 
 // Every byte from the blank up, once: each one the code page has a letter for
-// (and those it has none for) must leave the file as it came.
+// (and those it has none for) must leave the file as it came. A lead byte of
+// a double-byte code page is half a letter, and is left out.
 std::string EveryByteFromTheBlank() {
     std::string bytes;
-    for (int c = ' '; c <= 0xFF; ++c) bytes += static_cast<char>(c);
+    for (int c = ' '; c <= 0xFF; ++c) {
+        if (!IsDBCSLeadByte(static_cast<BYTE>(c))) bytes += static_cast<char>(c);
+    }
     return bytes;
+}
+
+// The text in the ANSI code page, or nothing when a letter of it has none
+// there: no default letter, no look-alike. (A UTF-8 code page spells all.)
+std::optional<std::string> SpelledInAnsi(const std::wstring& text) {
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    std::string bytes(text.size() * 4, '\0');
+    BOOL lacking = FALSE;
+    bytes.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_ACP, flags, text.data(), static_cast<int>(text.size()), bytes.data(),
+                            static_cast<int>(bytes.size()), nullptr, utf8 ? nullptr : &lacking)));
+    if (lacking) return std::nullopt;
+    return bytes;
+}
+
+// Letters beyond ASCII that this machine's code page spells: the first of
+// these words that it spells whole, so that the tests of letters read the
+// same on every Windows. The Cyrillic one comes first, for the Russian
+// code page that the Wine runs have; none when the code page spells none.
+std::wstring WordTheCodePageSpells() {
+    for (const wchar_t* word : {
+             L"\u0418\u0432\u0430\u043d",        // Cyrillic
+             L"J\u00f6rg\u00e9",                 // Western
+             L"\u0141\u00f3d\u017a",             // Central European
+             L"\u03a9\u03bc\u03ad\u03b3\u03b1",  // Greek
+             L"\u011f\u0130\u015f",              // Turkish
+             L"\u65e5\u672c",                    // in every East Asian code page
+         }) {
+        if (SpelledInAnsi(word)) return word;
+    }
+    return {};
 }
 
 // The file's text in each encoding an operator's editor may give it.
@@ -282,12 +320,19 @@ TEST(SaveSettings, GivesTheFileTheBytesTheAnsiProfileFunctionsGiveIt) {
     }
 }
 
+TEST(CodePage, IsTheOneThisRunIsMeantFor) {
+    EXPECT_EQ(GetACP(), CodePageOfTheRun());
+}
+
 TEST(CodePage, ALetterTheCodePageLacksBecomesAQuestionMarkNotALookAlike) {
     // A full-width "t" and an "A" with a macron have look-alikes in the
     // Western and the Cyrillic code pages, a fraction slash a "/" in the
-    // Western one: each would make the path name another file.
-    EXPECT_EQ(WideToAnsi(L"C:\\Apps\\\uFF54\u0100sk.exe"), "C:\\Apps\\??sk.exe");
-    EXPECT_EQ(WideToAnsi(L"C:\\Apps\u2044Tool.exe"), "C:\\Apps?Tool.exe");
+    // Western one: each would make the path name another file. A code page
+    // that has the letter itself spells it.
+    const auto letter = [](const wchar_t* letter) { return SpelledInAnsi(letter).value_or("?"); };
+    EXPECT_EQ(WideToAnsi(L"C:\\Apps\\\uFF54\u0100sk.exe"),
+              "C:\\Apps\\" + letter(L"\uFF54") + letter(L"\u0100") + "sk.exe");
+    EXPECT_EQ(WideToAnsi(L"C:\\Apps\u2044Tool.exe"), "C:\\Apps" + letter(L"\u2044") + "Tool.exe");
     // What came from the code page goes back to it unchanged.
     const std::string every = EveryByteFromTheBlank();
     EXPECT_EQ(WideToAnsi(AnsiToWide(every)), every);
@@ -296,19 +341,28 @@ TEST(CodePage, ALetterTheCodePageLacksBecomesAQuestionMarkNotALookAlike) {
 // Each row: a settings file as an editor saved it, read and saved again with
 // one value changed, under the profile functions as Windows documents them.
 TEST(Settings, AreReadAsTheFileWasWrittenAndSavedInItsOwnEncoding) {
-    ASSERT_EQ(GetACP(), 1251u) << "the table's ANSI letters are Windows-1251";
-    const auto file = [](const std::wstring& watched, int interval) {
+    const std::wstring word = WordTheCodePageSpells();
+    if (word.empty()) GTEST_SKIP() << "code page " << GetACP() << " spells none of the words";
+    const std::wstring companion = L"D:\\" + word + L"\\Helper.exe";
+    const auto file = [&](const std::wstring& watched, int interval) {
         // [Process] on the first line, where a UTF-8 mark would hide it.
-        return L"[Process]\r\nProcess1=" + watched +
-               L"\r\nProcess2=D:\\\u0401\u043b\u043a\u0430\\Helper.exe\r\nTestInterval=" +
-               std::to_wstring(interval) + L"\r\n[Other]\r\nKept=\u0416\u20ac\r\n";
+        return L"[Process]\r\nProcess1=" + watched + L"\r\nProcess2=" + companion +
+               L"\r\nTestInterval=" + std::to_wstring(interval) + L"\r\n[Other]\r\nKept=" + word +
+               L"\r\n";
     };
-    const std::string companion = "D:\\\xa8\xeb\xea\xe0\\Helper.exe";  // "Ёлка"
-    const std::wstring cyrillic = L"C:\\\u0418\u0432\u0430\u043d\\Tool.exe";
-    const std::string cyrillicAnsi = "C:\\\xc8\xe2\xe0\xed\\Tool.exe";
-    // Letters of no Cyrillic code page, two of them with Latin look-alikes.
-    const std::wstring unspellable = L"C:\\Apps\\\uFF54\u0100sk\u03a9.exe";
-    const std::string unspellableAnsi = "C:\\Apps\\??sk?.exe";
+    const std::wstring beyondAscii = L"C:\\" + word + L"\\Tool.exe";
+    // Letters of no Cyrillic or Western code page, two of them with Latin
+    // look-alikes. Each that this code page lacks is read as the code page's
+    // default.
+    const std::wstring lacking[] = {L"\uFF54", L"\u0100", L"\u03a9"};
+    const std::wstring unspellable =
+        L"C:\\Apps\\" + lacking[0] + lacking[1] + L"sk" + lacking[2] + L".exe";
+    const auto ansiOrDefault = [](const std::wstring& letter) {
+        return SpelledInAnsi(letter).value_or("?");
+    };
+    const std::string unspellableAnsi = "C:\\Apps\\" + ansiOrDefault(lacking[0]) +
+                                        ansiOrDefault(lacking[1]) + "sk" +
+                                        ansiOrDefault(lacking[2]) + ".exe";
     const std::wstring ascii = L"C:\\Apps\\Tool.exe";
     using Encode = std::string (*)(const std::wstring&);
     const struct Case {
@@ -317,11 +371,11 @@ TEST(Settings, AreReadAsTheFileWasWrittenAndSavedInItsOwnEncoding) {
         std::wstring watched;
         std::string watchedLoaded;
     } cases[] = {
-        {"ANSI", Ansi, cyrillic, cyrillicAnsi},
-        {"UTF-16LE with its mark", Utf16WithMark, cyrillic, cyrillicAnsi},
-        {"UTF-16BE with its mark", Utf16BigEndianWithMark, cyrillic, cyrillicAnsi},
-        {"UTF-8 with its mark", Utf8WithMark, cyrillic, cyrillicAnsi},
-        {"UTF-8 without a mark", Utf8, cyrillic, cyrillicAnsi},
+        {"ANSI", Ansi, beyondAscii, Ansi(beyondAscii)},
+        {"UTF-16LE with its mark", Utf16WithMark, beyondAscii, Ansi(beyondAscii)},
+        {"UTF-16BE with its mark", Utf16BigEndianWithMark, beyondAscii, Ansi(beyondAscii)},
+        {"UTF-8 with its mark", Utf8WithMark, beyondAscii, Ansi(beyondAscii)},
+        {"UTF-8 without a mark", Utf8, beyondAscii, Ansi(beyondAscii)},
         // The rest of the file keeps it beyond ASCII; the value alone is not.
         {"UTF-8 with its mark, an ASCII value", Utf8WithMark, ascii, "C:\\Apps\\Tool.exe"},
         // The program cannot use such a value; the file keeps its letters.
@@ -337,7 +391,7 @@ TEST(Settings, AreReadAsTheFileWasWrittenAndSavedInItsOwnEncoding) {
 
         const Settings loaded = LoadSettings();
         EXPECT_EQ(loaded.watchedPath, c.watchedLoaded);
-        EXPECT_EQ(loaded.companionPath, companion);
+        EXPECT_EQ(loaded.companionPath, Ansi(companion));
         EXPECT_EQ(loaded.interval, 30);
 
         SaveSettings({loaded.watchedPath, loaded.companionPath, 45});
@@ -346,7 +400,9 @@ TEST(Settings, AreReadAsTheFileWasWrittenAndSavedInItsOwnEncoding) {
 }
 
 TEST(Settings, AFileOfAsciiOnlyIsAnsiWithOrWithoutTheUtf8Mark) {
-    ASSERT_EQ(GetACP(), 1251u) << "the test's ANSI letters are Windows-1251";
+    const std::wstring word = WordTheCodePageSpells();
+    if (word.empty()) GTEST_SKIP() << "code page " << GetACP() << " spells none of the words";
+    const std::wstring typed = L"C:\\" + word + L"\\Tool.exe";
     const std::wstring text =
         L"[Process]\r\nProcess1=C:\\Apps\\Tool.exe\r\nProcess2=\r\nTestInterval=30\r\n";
     for (const bool marked : {false, true}) {
@@ -358,29 +414,31 @@ TEST(Settings, AFileOfAsciiOnlyIsAnsiWithOrWithoutTheUtf8Mark) {
         EXPECT_EQ(loaded.watchedPath, "C:\\Apps\\Tool.exe");
         EXPECT_EQ(loaded.interval, 30);
         // A letter typed into the field now goes in as the file's encoding has it.
-        SaveSettings({"C:\\\xc8\xe2\xe0\xed\\Tool.exe", "", 30});
+        SaveSettings({Ansi(typed), "", 30});
         const std::wstring saved =
-            L"[Process]\r\nProcess1=C:\\\u0418\u0432\u0430\u043d\\Tool.exe\r\nProcess2=\r\n"
-            L"TestInterval=30\r\n";
+            L"[Process]\r\nProcess1=" + typed + L"\r\nProcess2=\r\nTestInterval=30\r\n";
         EXPECT_EQ(ReadFileBytes(IniFileName), marked ? Utf8WithMark(saved) : Ansi(saved));
-        EXPECT_EQ(LoadSettings().watchedPath, "C:\\\xc8\xe2\xe0\xed\\Tool.exe");
+        EXPECT_EQ(LoadSettings().watchedPath, Ansi(typed));
     }
 }
 
 TEST(Settings, AnAnsiLineInAUtf8FileKeepsItsLettersAndBecomesUtf8) {
-    ASSERT_EQ(GetACP(), 1251u) << "the test's ANSI letters are Windows-1251";
+    const std::wstring word = WordTheCodePageSpells();
+    if (word.empty()) GTEST_SKIP() << "code page " << GetACP() << " spells none of the words";
+    const std::wstring watched = L"C:\\" + word + L".exe";
+    const std::wstring companion = L"D:\\" + word + L"\\Helper.exe";
     TempFiles files;
     const ProfileFunctionsAsWindows windows;
     // As a tool that writes ANSI would append to a file saved as UTF-8.
-    WriteFileBytes(IniFileName, Utf8WithMark(L"[Process]\r\nProcess1=C:\\\u0416.exe\r\n") +
-                                    "Process2=D:\\\xc8\xe2\xe0\xed.exe\r\n");
+    WriteFileBytes(IniFileName, Utf8WithMark(L"[Process]\r\nProcess1=" + watched + L"\r\n") +
+                                    "Process2=" + Ansi(companion) + "\r\n");
     const Settings loaded = LoadSettings();
-    EXPECT_EQ(loaded.watchedPath, "C:\\\xc6.exe");
-    EXPECT_EQ(loaded.companionPath, "D:\\\xc8\xe2\xe0\xed.exe");
+    EXPECT_EQ(loaded.watchedPath, Ansi(watched));
+    EXPECT_EQ(loaded.companionPath, Ansi(companion));
     SaveSettings({loaded.watchedPath, loaded.companionPath, 20});
     EXPECT_EQ(ReadFileBytes(IniFileName),
-              Utf8WithMark(L"[Process]\r\nProcess1=C:\\\u0416.exe\r\nProcess2=D:\\"
-                           L"\u0418\u0432\u0430\u043d.exe\r\nTestInterval=20\r\n"));
+              Utf8WithMark(L"[Process]\r\nProcess1=" + watched + L"\r\nProcess2=" + companion +
+                           L"\r\nTestInterval=20\r\n"));
 }
 
 TEST(Settings, AUtf8FileThatCannotBeWrittenIsLeftAsItWas) {
