@@ -102,7 +102,7 @@ void TTrayIcon::SetToolTip(const std::string& value) {
 void TTrayIcon::FillNotifyData() {
     FNotifyData.cbSize = sizeof FNotifyData;
     FNotifyData.Wnd = FWindow.Handle();
-    FNotifyData.uID = 0;
+    FNotifyData.uID = kTrayIconId;
     FNotifyData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     FNotifyData.uCallbackMessage = kTrayIconMessage;
     FNotifyData.hIcon = FIcon.Handle();

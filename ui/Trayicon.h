@@ -44,6 +44,8 @@ static_assert(offsetof(TNotifyIconData, szTip) == offsetof(NOTIFYICONDATAA, szTi
 static_assert(sizeof(TNotifyIconData) == 88);
 #endif
 
+// The icon's number among the hidden window's icons: the window has only this one.
+inline constexpr UINT kTrayIconId = 0;
 // The shell's callback for mouse events on the icon; lParam holds the mouse message.
 inline constexpr UINT kTrayIconMessage = WM_USER + 1;
 // Posted to itself: apply the current tool tip again.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "tests/e2e/quorvial_process.h"
 #include "tests/helpers/files.h"
 #include "tests/helpers/launch.h"
+#include "ui/Trayicon.h"
 #include "watch/logline.h"
-// dlgs.h needs the types of windows.h, which quorvial_process.h brings.
+// dlgs.h and shellapi.h need the types of windows.h, which quorvial_process.h brings.
 #include <dlgs.h>
+#include <shellapi.h>
 
 namespace {
 
@@ -74,28 +77,170 @@ bool RunMouseScript(const std::string& script, const std::string& arguments = ""
     return clicked;
 }
 
-bool RealDoubleClickOnTrayIcon() {
-    return RunMouseScript("click_tray_icon.sh");
+// The pointer moved to a point of the screen as a hand would move it, and
+// given a moment to settle there, as the mouse scripts give it.
+bool MovePointerTo(POINT point) {
+    constexpr DWORD kPointerSettleMs = 200;
+    if (!SetCursorPos(point.x, point.y)) return false;
+    Sleep(kPointerSettleMs);
+    return true;
+}
+
+// One press and one release of the left button, wherever the pointer is,
+// through the system's own input.
+bool PressAndReleaseLeftButton() {
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, click, sizeof(INPUT)) == 2;
 }
 
 // A real click of the left button at a point of the screen: under Wine the
-// X display's mouse (xdotool); on Windows the system's own input, the
-// pointer moved there first, as a hand would, and given the same moment to
-// settle as the script gives it.
+// X display's mouse (xdotool); on Windows the system's own input.
 bool RealClickAt(POINT point) {
     if (WineVersion()) {
         return RunMouseScript("click_at.sh",
                               std::to_string(point.x) + " " + std::to_string(point.y));
     }
-    constexpr DWORD kPointerSettleMs = 200;
-    if (!SetCursorPos(point.x, point.y)) return false;
-    Sleep(kPointerSettleMs);
-    INPUT clicks[2] = {};
-    clicks[0].type = clicks[1].type = INPUT_MOUSE;
-    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    return SendInput(2, clicks, sizeof(INPUT)) == 2;
+    return MovePointerTo(point) && PressAndReleaseLeftButton();
 }
+
+// The screen's own pixels for the calling thread while it lives, where the
+// system sets awareness a thread at a time (Windows 10 1607 and later). At a
+// scale other than 100 % a thread that is not aware counts in stretched
+// pixels for the pointer and for what lies under it, while the shell has been
+// seen to give an icon's place in the screen's own: in those, all three agree
+// whichever way the shell counts.
+class PhysicalPixels {
+public:
+    PhysicalPixels() {
+        set_ = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+        if (!set_) return;
+        // The second version came with 1703; 1607 knows only the first.
+        previous_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        if (!previous_) previous_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    }
+    ~PhysicalPixels() {
+        if (previous_) set_(previous_);
+    }
+    PhysicalPixels(const PhysicalPixels&) = delete;
+    PhysicalPixels& operator=(const PhysicalPixels&) = delete;
+
+private:
+    using SetAwareness = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    SetAwareness set_ = nullptr;
+    DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
+
+constexpr wchar_t kTaskbarClass[] = L"Shell_TrayWnd";
+constexpr wchar_t kOverflowClass[] = L"NotifyIconOverflowWindow";
+// A new icon can take the shell a moment to place.
+constexpr DWORD kTrayIconPlaceWaitMs = 10000;
+// The second click comes this share of the system's double-click time after
+// the first, well inside it, as a hand's double click does.
+constexpr UINT kClickGapsPerDoubleClickTime = 4;
+
+// Why a click at the point would not reach the notification area; empty when
+// it would. Only the taskbar, or an overflow flyout that is open, shows the
+// icons; WindowFromPoint passes over hidden windows, so a closed flyout's
+// place shows what lies behind it.
+std::string WhyNotOnTheNotificationArea(POINT point) {
+    const HWND root = GetAncestor(WindowFromPoint(point), GA_ROOT);
+    const std::wstring rootClass = root ? ClassOf(root) : L"";
+    if (rootClass == kTaskbarClass) return "";
+    if (rootClass == kOverflowClass && IsWindowVisible(root)) return "";
+    return "the shell places it at (" + std::to_string(point.x) + ", " + std::to_string(point.y) +
+           "), where " +
+           (root ? "a window of class \"" + WideToAnsi(rootClass) + "\" lies" : "no window is") +
+           ", not the taskbar";
+}
+
+// The middle of the icon where a click reaches it; else, in *why, why none does.
+bool IconPointInReach(const NOTIFYICONIDENTIFIER& icon, POINT* point, std::string* why) {
+    RECT place{};
+    if (const HRESULT answer = Shell_NotifyIconGetRect(&icon, &place); FAILED(answer)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(answer));
+        *why = std::string("the shell gives no place for it (") + code + ")";
+        return false;
+    }
+    if (IsRectEmpty(&place)) {
+        *why = "the shell gives it an empty place";
+        return false;
+    }
+    *point = {place.left + (place.right - place.left) / 2,
+              place.top + (place.bottom - place.top) / 2};
+    *why = WhyNotOnTheNotificationArea(*point);
+    return why->empty();
+}
+
+// What a real double click on the tray icon came to.
+struct TrayIconClick {
+    ::testing::AssertionResult clicked = ::testing::AssertionFailure();
+    // Why no click can reach the icon on this screen; empty when one can.
+    std::string outOfReach;
+};
+
+// On Windows: the icon's place as the shell reports it, and a double click of
+// the system's own input there, two presses and releases within the system's
+// double-click time, the pointer still between them. Windows 10 and 11 put a
+// new icon into the overflow flyout, where no click reaches it: that is told
+// apart, as out of reach, from a click that failed.
+TrayIconClick DoubleClickTrayIconOnWindows(HWND trayWindow) {
+    TrayIconClick result;
+    if (!trayWindow) {
+        result.clicked << "the program has no tray window";
+        return result;
+    }
+    PhysicalPixels pixels;
+    NOTIFYICONIDENTIFIER icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = trayWindow;
+    icon.uID = kTrayIconId;
+    POINT point{};
+    std::string why;
+    if (!WaitFor([&] { return IconPointInReach(icon, &point, &why); }, kTrayIconPlaceWaitMs)) {
+        result.outOfReach =
+            why + ": the icon is in the notification area's overflow, or not on the screen";
+        return result;
+    }
+    if (!MovePointerTo(point) || !PressAndReleaseLeftButton()) {
+        result.clicked << "the first click's input was refused (error " << GetLastError() << ")";
+        return result;
+    }
+    Sleep(GetDoubleClickTime() / kClickGapsPerDoubleClickTime);
+    if (!PressAndReleaseLeftButton()) {
+        result.clicked << "the second click's input was refused (error " << GetLastError() << ")";
+        return result;
+    }
+    result.clicked = ::testing::AssertionSuccess();
+    return result;
+}
+
+// A real double click on the program's tray icon: under Wine the X display's
+// mouse (xdotool), on Windows the system's own input.
+TrayIconClick RealDoubleClickOnTrayIcon(const QuorvialProcess& quorvial) {
+    if (!WineVersion()) return DoubleClickTrayIconOnWindows(quorvial.TrayWindow());
+    TrayIconClick result;
+    if (RunMouseScript("click_tray_icon.sh")) {
+        result.clicked = ::testing::AssertionSuccess();
+    } else {
+        result.clicked << "the mouse script found no tray window on the X display, or failed";
+    }
+    return result;
+}
+
+// Double-clicks the tray icon with the real mouse, or skips the test, saying
+// why, where no click can reach the icon on this screen.
+#define ASSERT_REAL_DOUBLE_CLICK_ON_TRAY_ICON(quorvial)                             \
+    do {                                                                            \
+        const TrayIconClick click = RealDoubleClickOnTrayIcon(quorvial);            \
+        if (!click.outOfReach.empty())                                              \
+            GTEST_SKIP() << "no click reaches the tray icon: " << click.outOfReach; \
+        ASSERT_TRUE(click.clicked);                                                 \
+    } while (false)
 
 // A real click in the middle of a window, wherever it is on the screen.
 bool RealClick(HWND window) {
@@ -331,7 +476,7 @@ TEST_F(Quorvial, MinimizeHidesBothWindowsAndARealDoubleClickBringsThemBack) {
         return !Visible(quorvial.MainWindow()) && !Visible(quorvial.ApplicationWindow());
     };
 
-    ASSERT_TRUE(RealDoubleClickOnTrayIcon());
+    ASSERT_REAL_DOUBLE_CLICK_ON_TRAY_ICON(quorvial);
     ASSERT_TRUE(WaitFor(bothVisible, 10000)) << "the window and its taskbar button come back";
     // The window is shown before it is put in front: wait for the second step too.
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == quorvial.MainWindow(); }, 10000))
@@ -340,7 +485,7 @@ TEST_F(Quorvial, MinimizeHidesBothWindowsAndARealDoubleClickBringsThemBack) {
     PostMessageW(quorvial.MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitFor(bothHidden, 10000)) << "minimizing hides the window and its button";
 
-    ASSERT_TRUE(RealDoubleClickOnTrayIcon());
+    ASSERT_REAL_DOUBLE_CLICK_ON_TRAY_ICON(quorvial);
     EXPECT_TRUE(WaitFor(bothVisible, 10000));
 }
 
@@ -467,7 +612,7 @@ TEST_F(Quorvial, ABoxRaisedWhileHiddenComesBackInFrontOfTheStillDisabledWindow) 
 
     // Restored from the notification area: the window comes back, the box in
     // front of it and in the foreground, and the window still takes nothing.
-    ASSERT_TRUE(RealDoubleClickOnTrayIcon());
+    ASSERT_REAL_DOUBLE_CLICK_ON_TRAY_ICON(quorvial);
     ASSERT_TRUE(WaitFor([&] { return Visible(quorvial.MainWindow()); }, 10000));
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }, 10000))
         << "foreground: " << GetForegroundWindow() << ", box: " << box;

@@ -23,12 +23,6 @@ constexpr wchar_t kDialogClass[] = L"#32770";
 // A close removes the tray icon, which takes Wine about two seconds.
 constexpr DWORD kCloseTimeoutMs = 20000;
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[128] = {};
-    GetClassNameW(window, name, 128);
-    return name;
-}
-
 std::wstring RemoteWindowText(HWND window) {
     // A fixed buffer: the length a window of another process reports may
     // already be out of date when the text is fetched.
@@ -60,6 +54,12 @@ BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM data) {
 }
 
 }  // namespace
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[128] = {};
+    GetClassNameW(window, name, 128);
+    return name;
+}
 
 Sandbox::Sandbox(const std::wstring& nameTag) {
     wchar_t base[MAX_PATH] = {};

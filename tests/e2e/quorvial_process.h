@@ -20,6 +20,9 @@ inline std::string StopLine(const std::string& imageName) {
     return kStopMessage + imageName;
 }
 
+// The class name of a window of any process; empty when there is no such window.
+std::wstring ClassOf(HWND window);
+
 // A folder with a copy of quorvial.exe, removed with everything in it. Its
 // name may hold letters that the ANSI code page cannot spell: the ANSI forms
 // of its paths are then not the folder's, and only the wide ones reach it.
