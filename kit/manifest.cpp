@@ -153,6 +153,29 @@ std::string SummaryLine(const Tally& tally) {
            std::to_string(tally.skipped) + " skipped";
 }
 
+std::string SkipReason(std::string_view output) {
+    constexpr std::string_view kSkipMark = ": Skipped";
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string_view::npos) end = output.size();
+        std::string_view line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+        if (line.size() < kSkipMark.size() ||
+            line.substr(line.size() - kSkipMark.size()) != kSkipMark) {
+            continue;
+        }
+        if (start >= output.size()) return {};
+        end = output.find('\n', start);
+        std::string_view reason = output.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!reason.empty() && reason.back() == '\r') reason.remove_suffix(1);
+        return std::string(reason);
+    }
+    return {};
+}
+
 std::string TestLine(std::size_t number, std::size_t count, Outcome outcome, std::string_view name,
                      std::string_view note) {
     const std::string total = std::to_string(count);

@@ -86,6 +86,11 @@ struct Tally {
     void Add(Outcome outcome);
 };
 
+// Why a test that skipped itself did, as GoogleTest prints it: the line
+// after the first one that ends in ": Skipped", without its line end; empty
+// when the output gives none.
+std::string SkipReason(std::string_view output);
+
 // The closing line: "N passed, M failed, K skipped".
 std::string SummaryLine(const Tally& tally);
 

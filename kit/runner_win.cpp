@@ -63,11 +63,11 @@ std::vector<std::string> OwnEnvironment() {
     return entries;
 }
 
-bool FileContains(const std::string& path, const std::string& text) {
+std::string FileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream content;
     content << file.rdbuf();
-    return content.str().find(text) != std::string::npos;
+    return content.str();
 }
 
 // Where the runner itself stands decides how a test gets a job of its own.
@@ -212,7 +212,7 @@ Run RunTest(const kit::KitTest& test, const std::string& kitFolder, const std::s
     // Closing the job ends whatever the test left running.
     job.Reset();
     if (!test.skipOutput.empty()) {
-        run.ending.outputSaysSkipped = FileContains(logPath, test.skipOutput);
+        run.ending.outputSaysSkipped = FileText(logPath).find(test.skipOutput) != std::string::npos;
     }
     return run;
 }
@@ -323,6 +323,10 @@ int main(int argc, char** argv) {
                             " s passed: ended with every process it started";
                 } else if (outcome == kit::Outcome::Failed) {
                     note += ", exit code " + std::to_string(run.ending.exitCode);
+                } else if (outcome == kit::Outcome::Skipped) {
+                    // A test that skipped itself says why in its output.
+                    const std::string why = kit::SkipReason(FileText(stem + ".log"));
+                    if (!why.empty()) note += ", " + why;
                 }
                 if (outcome == kit::Outcome::Failed) {
                     note += "; output in " + std::string(kResultsFolder) + "\\" +

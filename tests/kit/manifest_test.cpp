@@ -152,6 +152,23 @@ TEST(KitRunner, PrintsALineATestAndTheClosingLine) {
     EXPECT_EQ(kit::TestLine(1, 9, Outcome::Skipped, "A.B", ""), "[1/9] skip  A.B");
 }
 
+TEST(KitRunner, TakesTheReasonATestGaveForSkippingItself) {
+    const struct {
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {"[ RUN      ] A.B\r\nC:\\src\\a_test.cpp(12): Skipped\r\nno click reaches the icon\r\n\r\n"
+         "[  SKIPPED ] A.B (3 ms)\r\n",
+         "no click reaches the icon"},
+        {"a.cpp:12: Skipped\nthe loader lacks the flags\n", "the loader lacks the flags"},
+        {"a.cpp:12: Skipped\nlast line without an end", "last line without an end"},
+        {"[  SKIPPED ] A.B (0 ms)\n", ""},
+        {"a.cpp:12: Skipped\n", ""},
+        {"Skipped: the word alone is no mark\nnot this\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kit::SkipReason(c.output), c.reason) << c.output;
+}
+
 TEST(KitRunner, NamesResultFilesWindowsAccepts) {
     EXPECT_EQ(kit::ResultFileStem("ru_RU.LogMessage.Appends"), "ru_RU.LogMessage.Appends");
     EXPECT_EQ(kit::ResultFileStem("Sizes/IconTest.Draws/0"), "Sizes_IconTest.Draws_0");
