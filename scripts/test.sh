@@ -286,8 +286,9 @@ run_kit() {
   zip=$build/kits/quorvial-$version-tests-$platform.zip
   if [ "$where" = guest ]; then
     echo "== kit $platform: its tests under 32-bit Wine in the emulated guest with run-tests.exe ($guest_workers shards)"
-    guest_with_wine "$guest_workers" "$root/scripts" "$root/tests/kit" "$zip" -- \
-      "$root/tests/kit/run_kit.sh" "$zip"
+    # The source tree too: under Wine the tests that click for real run its
+    # scripts (tests/e2e), as they do from ctest.
+    guest_with_wine "$guest_workers" "$root" "$zip" -- "$root/tests/kit/run_kit.sh" "$zip"
   else
     echo "== kit $platform: its tests under Wine with run-tests.exe ($kit_shards shards)"
     QV_TEST_WORKERS=$kit_shards "$root/scripts/with-wine.sh" "$platform" "$root/tests/kit/run_kit.sh" "$zip"
