@@ -11,7 +11,8 @@
 # run it itself, so that the guest's path can be tried anywhere.
 # QV_TEST_WORKERS=N runs N Windows tests at a time in each host stage (1: one
 # after the other); QV_GUEST_WORKERS=N the same in the guest, which
-# otherwise runs three on its two processors.
+# otherwise runs three on its two processors, for the i686 tests and for the
+# win32 test kit, which runs there too on that path.
 #
 # Every stage that can run does, also after another has failed; a summary at
 # the end gives each stage's tests passed and failed and its time, then the
@@ -205,6 +206,29 @@ guest_harness() {
   fi
 }
 
+# Runs a command in the emulated guest under scripts/with-wine.sh win32 with
+# $1 slots, the paths before "--" copied there first (in-guest.sh):
+#   guest_with_wine SLOTS PATH... -- COMMAND [ARG...]
+# The command gets an hour in the guest (QV_GUEST_LIMIT seconds), QEMU 5
+# minutes more, so that a hung guest cannot hang this script: one test at a
+# time on a busy machine once took over 40 minutes, three at a time on an
+# idle one take about eight. QEMU, not Wine, holds the output: the guest's is
+# the serial console. The guest has no compiler: the keeper of its displays'
+# window states is built here and handed over.
+guest_with_wine() {
+  local slots=$1 paths=() wm_state
+  shift
+  while [ "$1" != -- ]; do
+    paths+=("$1")
+    shift
+  done
+  shift
+  wm_state=$(qv_wm_state_helper) && [ -n "$wm_state" ] && paths+=("$(dirname "$wm_state")")
+  "$root/scripts/guest/in-guest.sh" "${QV_GUEST_LIMIT:-3600}" "${paths[@]}" -- \
+    sh -c "QV_WM_STATE='$wm_state' QV_TEST_WORKERS=$slots exec \"\$@\"" guest \
+    "$root/scripts/with-wine.sh" win32 "$@"
+}
+
 i686_lane() {
   local start
   # The shipped target is i686. Some hosts cannot execute 32-bit Linux
@@ -228,17 +252,7 @@ i686_lane() {
     else
       echo "== i686: this host cannot run 32-bit Wine; Wine tests in the emulated guest, all but the soak test"
     fi
-    # ctest gets an hour in the guest (QV_GUEST_LIMIT seconds), QEMU 5
-    # minutes more: one test at a time on a busy machine once took over 40
-    # minutes, three at a time on an idle one take about eight. QEMU, not
-    # Wine, holds this pipe: the guest's output is the serial console. The
-    # guest has no compiler: the keeper of its displays' window states is
-    # built here and handed over.
-    local tools=() wm_state
-    wm_state=$(qv_wm_state_helper) && [ -n "$wm_state" ] && tools=("$(dirname "$wm_state")")
-    "$root/scripts/guest/in-guest.sh" "${QV_GUEST_LIMIT:-3600}" "$root" "$build/i686" "${tools[@]}" -- \
-      sh -c "QV_WM_STATE='$wm_state' QV_TEST_WORKERS=$guest_workers exec \"\$@\"" guest \
-      "$root/scripts/with-wine.sh" win32 \
+    guest_with_wine "$guest_workers" "$root" "$build/i686" -- \
       ctest --test-dir "$build/i686" --output-on-failure --timeout 300 -LE soak |
       tee "$build/logs/i686.log"
     record_ctest "i686 (guest)" "$start" "$build/logs/i686.log" "${PIPESTATUS[0]}"
@@ -257,36 +271,52 @@ start_i686_lane() {
 # stages' workers, up to 8, as the soak test alone is most of the longest
 # shard. The kits are made first and alone, as the archives' test configures
 # and builds the same folders; their runs then go on beside the guest's test
-# and the archives' test. The win32 kit runs on this host, also where the
-# i686 tests run in the guest; where this host cannot run 32-bit Wine, it is
-# not run.
+# and the archives' test. The win32 kit runs where the i686 tests run: on
+# this host, or on the guest's path in the emulated guest, through the same
+# tests/kit/run_kit.sh under scripts/with-wine.sh, in a boot of its own with
+# the guest's number of workers as its shards and the guest's limit. There
+# the kits are made once the x86_64 stage is done, and the guest's kit runs
+# beside the rest of the i686 stage, whose tests mostly wait: alone on two
+# processors the kit took 488 s in the guest, and QEMU used one of them.
 kit_shards=${QV_KIT_SHARDS:-$((workers < 8 ? workers : 8))}
-kit_lane() {
-  local start=$1 platform pids=() counts passed failed skipped rc wine32=0
-  qv_wine32_runs && wine32=1
-  for platform in win32 win64; do
-    [ "$platform" = win64 ] || [ "$wine32" = 1 ] || continue
+# Runs the kit of $1 (win32|win64) from its zip, on this host or, with
+# "guest" as $2, in the emulated guest, its output in the log of its stage.
+run_kit() {
+  local platform=$1 where=$2 zip
+  zip=$build/kits/quorvial-$version-tests-$platform.zip
+  if [ "$where" = guest ]; then
+    echo "== kit $platform: its tests under 32-bit Wine in the emulated guest with run-tests.exe ($guest_workers shards)"
+    # The source tree too: under Wine the tests that click for real run its
+    # scripts (tests/e2e), as they do from ctest.
+    guest_with_wine "$guest_workers" "$root" "$zip" -- "$root/tests/kit/run_kit.sh" "$zip"
+  else
     echo "== kit $platform: its tests under Wine with run-tests.exe ($kit_shards shards)"
-    QV_TEST_WORKERS=$kit_shards "$root/scripts/with-wine.sh" "$platform" \
-      "$root/tests/kit/run_kit.sh" "$build/kits/quorvial-$version-tests-$platform.zip" \
-      >"$build/logs/kit-$platform.log" 2>&1 </dev/null &
-    pids+=("$platform:$!")
+    QV_TEST_WORKERS=$kit_shards "$root/scripts/with-wine.sh" "$platform" "$root/tests/kit/run_kit.sh" "$zip"
+  fi
+}
+kit_lane() {
+  local start=$1 platform where name pids=() names=() logs=() counts passed failed skipped rc i
+  for platform in win32 win64; do
+    where=host name="kit $platform"
+    if [ "$platform" = win32 ] && [ "$i686_on_host" = 0 ]; then
+      where=guest name="kit win32 (guest)"
+      guest_image_ready || { record "$name" "$start" 0 1 "no guest to run it in"; continue; }
+    fi
+    run_kit "$platform" "$where" >"$build/logs/kit-$platform.log" 2>&1 </dev/null &
+    pids+=("$!") names+=("$name") logs+=("$build/logs/kit-$platform.log")
   done
-  [ "$wine32" = 1 ] ||
-    record "kit win32" "$start" 0 0 "not run: this host cannot run 32-bit Wine"
-  for platform in "${pids[@]}"; do
+  for i in "${!pids[@]}"; do
     rc=0
-    wait "${platform#*:}" || rc=$?
-    platform=${platform%%:*}
-    cat "$build/logs/kit-$platform.log"
-    counts=$(qv_kit_counts "$build/logs/kit-$platform.log")
+    wait "${pids[$i]}" || rc=$?
+    cat "${logs[$i]}"
+    counts=$(qv_kit_counts "${logs[$i]}")
     if [ -z "$counts" ]; then
-      record "kit $platform" "$start" 0 1 "no closing line (exit status $rc)"
+      record "${names[$i]}" "$start" 0 1 "no closing line (exit status $rc)"
       continue
     fi
     read -r passed failed skipped <<<"$counts"
     [ "$rc" = 0 ] || [ "$failed" != 0 ] || failed=1
-    record "kit $platform" "$start" "$passed" "$failed" "$skipped skipped (host only, or not on Windows)"
+    record "${names[$i]}" "$start" "$passed" "$failed" "$skipped skipped (host only, or not on Windows)"
   done
 }
 start_kit_lane() {
@@ -299,6 +329,13 @@ start_kit_lane() {
     { cat "$build/logs/kits-package.log"; record kits "$start" 0 1 "the kits could not be made"; return; }
   kit_lane "$start" >"$build/logs/kit-lane.out" 2>&1 </dev/null &
   kit_lane_pid=$!
+}
+start_kits() {
+  if [ "${built[i686]}" = 1 ] && [ "${built[x86_64]}" = 1 ]; then
+    start_kit_lane
+  else
+    record kits "$(date +%s)" 0 1 "not run: a Windows build failed"
+  fi
 }
 finish_kit_lane() {
   [ -n "$kit_lane_pid" ] || return 0
@@ -353,16 +390,16 @@ else
   host_windows_stage x86_64 "$start"
 fi
 
+# On the guest's path the i686 stage goes on in the guest long after the
+# x86_64 stage: the kits are made now, and the win32 kit's own guest runs
+# beside the rest of it (start_kits).
+[ "$i686_on_host" = 1 ] || start_kits
 wait "$i686_lane_pid"
 i686_lane_pid=""
 echo
 cat "$build/logs/i686-lane.out"
 echo
-if [ "${built[i686]}" = 1 ] && [ "${built[x86_64]}" = 1 ]; then
-  start_kit_lane
-else
-  record kits "$(date +%s)" 0 1 "not run: a Windows build failed"
-fi
+[ "$i686_on_host" = 0 ] || start_kits
 guest_harness
 
 # Last: making the archives configures both builds again, and the guest's

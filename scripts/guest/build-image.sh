@@ -51,10 +51,11 @@ exec 9>"$dir.lock"
 flock 9
 [ -f "$dir/ready" ] && { echo "$dir"; exit 0; }
 
+# unzip: the win32 test kit is run there from its zip, as on Windows.
 packages=(
   wine wine64 wine32:i386 libwine libwine:i386 fonts-wine
   xvfb xauth x11-utils xdotool
-  cmake locales procps
+  cmake locales procps unzip
   linux-image-amd64 initramfs-tools kmod
 )
 work=$(mktemp -d "$dir.build.XXXXXX")

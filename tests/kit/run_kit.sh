@@ -6,6 +6,10 @@
 # side by side with the others. Each shard's lines are printed when all are
 # done, then the closing line of the whole kit.
 #   scripts/with-wine.sh win32|win64 tests/kit/run_kit.sh KIT.zip [RUNNER OPTION...]
+# scripts/test.sh runs each kit with it where that build's tests run: the
+# win64 kit on this host, the win32 kit on this host where it runs 32-bit
+# Wine and, on the guest's path, in the emulated guest (the same command
+# through scripts/guest/in-guest.sh, whose image holds unzip for it).
 # Exit status 0 when no test failed.
 set -uo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
@@ -19,11 +23,19 @@ count=${#slots[@]}
 out=$(mktemp -d /tmp/quorvial-kit.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
+# Where the slot $1's copy of the kit lies.
+slot_kit() {
+  (
+    . "$1/env"
+    echo "$WINEPREFIX/drive_c/quorvial-tests"
+  )
+}
+
 pids=()
 for ((i = 0; i < count; i++)); do
   (
     . "${slots[$i]}/env"
-    kit=$WINEPREFIX/drive_c/quorvial-tests
+    kit=$(slot_kit "${slots[$i]}")
     rm -rf "$kit"
     unzip -q "$zip" -d "$kit" || exit 2
     exec "$root/scripts/wine" "$kit/run-tests.exe" --shard "$((i + 1))/$count" "$@"
@@ -39,6 +51,14 @@ passed=0 failed=0 skipped=0
 for ((i = 0; i < count; i++)); do
   echo "-- shard $((i + 1)) of $count"
   cat "$out/$i.txt"
+  # The output of each failed test, which the runner leaves in the kit's
+  # results: the prefix goes when this run ends, and in the emulated guest
+  # the guest's whole disk with it.
+  tr -d '\r' <"$out/$i.txt" | sed -nE 's/.*; output in (results\\[^)]*\.log)\)$/\1/p' |
+    while read -r log; do
+      echo "---- $log"
+      cat "$(slot_kit "${slots[$i]}")/${log//\\//}"
+    done
   counts=$(qv_kit_counts "$out/$i.txt")
   if [ -z "$counts" ]; then
     echo "shard $((i + 1)) of $count gave no closing line"

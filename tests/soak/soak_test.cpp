@@ -113,9 +113,16 @@ struct Resources {
     std::int64_t gdiObjects = 0;
     std::int64_t userObjects = 0;
 
-    // Wine leaves PrivateUsage at 0 but counts the same commit charge as
-    // PagefileUsage, which Windows reports with the same value.
-    std::int64_t PrivateBytes() const { return privateUsage != 0 ? privateUsage : pagefileUsage; }
+    // Windows documents PrivateUsage and PagefileUsage as the process's
+    // commit charge. Wine leaves PrivateUsage at 0 and fills PagefileUsage
+    // from Linux's count of resident anonymous pages, which Linux keeps
+    // inexact for speed (proc(5)) and which counts Wine's own Linux side: in
+    // an emulated Linux 6.1 it grew by 19 pages over a soak whose private
+    // commit stayed the same to the byte. That commit, summed over the
+    // address space, is the charge Windows means.
+    std::int64_t PrivateBytes() const {
+        return privateUsage != 0 ? privateUsage : committedPrivate;
+    }
 };
 
 Resources Measure() {

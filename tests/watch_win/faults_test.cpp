@@ -23,6 +23,10 @@ namespace {
 
 constexpr unsigned kTestProbeMs = 1500;
 constexpr unsigned kTestStopMs = 1500;
+// A stop's bound that no start reaches, however slow the machine: a check
+// that waited for it could not be mistaken for one whose start was slow (in
+// the emulated guest a start alone took longer than kTestStopMs).
+constexpr unsigned kUnmistakableStopMs = 30000;
 constexpr unsigned kHolderLifetimeS = 60;
 // How long a program that the shell started may take to show in the list.
 constexpr DWORD kAppearTimeoutMs = 30000;
@@ -58,9 +62,10 @@ protected:
         for (const char* name : {kWindowlessHelper, kHealthyHelper}) EndProcessesNamed(name);
     }
     // One check; the cycle must come back ready for the next.
-    void Check(CheckEveryTickHost& host) {
+    void Check(CheckEveryTickHost& host) { Check(host, system); }
+    void Check(CheckEveryTickHost& host, ProcessControl& control) {
         host.timerEnabled = false;
-        WatchTick(host, system);
+        WatchTick(host, control);
         EXPECT_TRUE(host.timerEnabled) << "the watch goes on";
     }
 
@@ -330,9 +335,10 @@ TEST_F(WatchFaults, AProgramThatEndsWithTheExitCodeOfARunningOneIsStartedAgainAt
     ASSERT_TRUE(stubborn.Ready()) << stubborn.Failure();
     const std::string watched = HelperPath(kWindowlessHelper);
     CheckEveryTickHost host(watched);
+    WinProcessControl patient{kTestProbeMs, kUnmistakableStopMs};
     const ULONGLONG start = GetTickCount64();
-    Check(host);
-    EXPECT_LT(GetTickCount64() - start, kTestStopMs) << "no wait for an end already there";
+    Check(host, patient);
+    EXPECT_LT(GetTickCount64() - start, kUnmistakableStopMs) << "no wait for an end already there";
     EXPECT_FALSE(stubborn.Running());
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{kStopMessage + std::string("QV_WINDOWLESS.EXE"),
