@@ -2,11 +2,11 @@
 // 11) or under Wine, it runs every test of the manifest beside it, each in
 // a job of its own with a deadline, and prints a line a test and a closing
 // line. Each test's output and JUnit XML go into "results" beside it.
-//   run-tests.exe [--shard I/N] [--only PATTERN]
+//   run-tests.exe [--shard I/N] [--only PATTERN] [--except PATTERN]
 // --shard runs every Nth test only (for runs side by side, each in a
 // Windows of its own); --only the tests whose names match PATTERN ('*' and
-// '?'). Exit status: 0 when no test failed, 1 when one did, 2 when the kit
-// itself is not usable.
+// '?'); --except skips those whose names match, and says so. Exit status: 0 when no test failed, 1
+// when one did, 2 when the kit itself is not usable.
 #include <windows.h>
 // tlhelp32.h needs the types of windows.h.
 #include <io.h>
@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
 
     kit::Shard shard;
     std::string only = "*";
+    std::string except;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--shard" && i + 1 < argc) {
@@ -249,8 +250,11 @@ int main(int argc, char** argv) {
             shard = *parsed;
         } else if (option == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (option == "--except" && i + 1 < argc) {
+            except = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: run-tests.exe [--shard I/N] [--only PATTERN]\n");
+            std::fprintf(
+                stderr, "usage: run-tests.exe [--shard I/N] [--only PATTERN] [--except PATTERN]\n");
             return kUsageError;
         }
     }
@@ -306,6 +310,8 @@ int main(int argc, char** argv) {
         std::string note;
         if (const auto why = kit::WhySkipped(test, place)) {
             note = *why;
+        } else if (!except.empty() && kit::MatchesPattern(except, test.name)) {
+            note = "left out of this run: --except " + except;
         } else {
             const std::string stem = results + kit::ResultFileStem(test.name);
             const ULONGLONG started = GetTickCount64();

@@ -287,8 +287,11 @@ run_kit() {
   if [ "$where" = guest ]; then
     echo "== kit $platform: its tests under 32-bit Wine in the emulated guest with run-tests.exe ($guest_workers shards)"
     # The source tree too: under Wine the tests that click for real run its
-    # scripts (tests/e2e), as they do from ctest.
-    guest_with_wine "$guest_workers" "$root" "$zip" -- "$root/tests/kit/run_kit.sh" "$zip"
+    # scripts (tests/e2e), as they do from ctest. The soak test (the tests
+    # of ctest's label soak) is left to the x86_64 run and the win64 kit, as
+    # in the i686 stage there: alone it took a shard's whole time.
+    guest_with_wine "$guest_workers" "$root" "$zip" -- "$root/tests/kit/run_kit.sh" "$zip" \
+      --except 'Soak.*'
   else
     echo "== kit $platform: its tests under Wine with run-tests.exe ($kit_shards shards)"
     QV_TEST_WORKERS=$kit_shards "$root/scripts/with-wine.sh" "$platform" "$root/tests/kit/run_kit.sh" "$zip"
