@@ -178,9 +178,12 @@ TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod)
         if (window == Arrows()) periods.push_back(ms);
         return WindowSetTimer.Real(window, id, ms, f);
     });
-    std::string last = spin.Text();
     const DWORD pressed = GetTickCount();
-    PostMessageW(Arrows(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    // Sent, so that it is handled before any timer can fire: the press itself
+    // steps, which a time bound on a busy machine could not tell apart.
+    SendMessageW(Arrows(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(spin.Text(), "21") << "the press itself steps";
+    std::string last = "20";
     PumpUntil(
         [&] {
             const std::string now = spin.Text();
@@ -195,8 +198,7 @@ TEST_F(SpinEditTest, HoldingAnArrowRepeatsTheStepAfterADelayThenAtAFasterPeriod)
     PumpFor(300);
 
     ASSERT_EQ(steps.size(), 5u);
-    EXPECT_EQ(released, spin.Text());                // no step once the button is up
-    EXPECT_LT(steps[0], TSpinEdit::kRepeatDelayMs);  // the press itself steps
+    EXPECT_EQ(released, spin.Text());  // no step once the button is up
     // A step is seen a little after its timer fires, later on a slow
     // machine, so the gap after a late one looks short: each step is bounded
     // from the press, where no timer can come early.
