@@ -59,15 +59,14 @@ bool WriteWholeFile(const std::wstring& name, const std::string& bytes) {
 // with the byte after it where it leads a letter of a double-byte code page
 // and the two make one.
 TAnsiLetterRead AnsiLetter(std::string_view bytes) {
-    std::size_t length = 1;
     if (bytes.size() >= 2 && IsDBCSLeadByte(static_cast<BYTE>(bytes[0]))) {
-        wchar_t pair[2] = {};
-        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), 2, pair, 2) == 1) {
-            length = 2;
+        wchar_t letter = 0;
+        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), 2, &letter, 1) == 1) {
+            return {std::u16string(1, static_cast<char16_t>(letter)), 2};
         }
     }
-    const std::wstring letter = BytesToWide(CP_ACP, bytes.substr(0, length));
-    return {std::u16string(letter.begin(), letter.end()), length};
+    const std::wstring letter = BytesToWide(CP_ACP, bytes.substr(0, 1));
+    return {std::u16string(letter.begin(), letter.end()), 1};
 }
 
 std::wstring TemporaryFolder() {
